@@ -8,6 +8,8 @@ namespace
     constexpr double kTwoPi = 6.283185307179586;
     constexpr float kGateThreshold = 0.0056f;
     constexpr float kSettled = 1.0e-6f;
+    // The float recursion towards 1 stalls a few ulps short of it.
+    constexpr float kGateSettled = 1.0e-5f;
 
     float coefficient (double seconds, double fs) { return (float) std::exp (-1.0 / (seconds * fs)); }
 }
@@ -94,7 +96,7 @@ void OutputDynamics::process (float* wetLeft, float* wetRight,
         {
             // Gate turned off: open with the opening time constant, not at once.
             gateGain = (1.0f - gateOpen) + gateOpen * gateGain;
-            if (1.0f - gateGain < kSettled)
+            if (1.0f - gateGain < kGateSettled)
                 gateGain = 1.0f;
             g = gateGain;
         }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need; skips what is present.
+set -euo pipefail
+
+packages=(
+    cmake g++ make ninja-build pkg-config
+    juce-modules-source juce-modules-source-data
+    libgtest-dev libbenchmark-dev
+    xvfb xauth
+    zam-plugins
+)
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(python3 openssl)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update -qq
+    $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

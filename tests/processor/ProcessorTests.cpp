@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include "AudioThreadProbe.h"
+#include "processor/QuarneProcessor.h"
+
+#include <random>
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    juce::AudioProcessor::BusesLayout layout (Set in, Set out, std::optional<Set> sidechain)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        if (sidechain.has_value())
+            l.inputBuses.add (*sidechain);
+        l.outputBuses.add (out);
+        return l;
+    }
+
+    void fillNoise (juce::AudioBuffer<float>& b, unsigned seed, int firstChannel = 0, int numChannels = -1)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+        if (numChannels < 0)
+            numChannels = b.getNumChannels() - firstChannel;
+        for (int ch = firstChannel; ch < firstChannel + numChannels; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (ch, i, d (rng));
+    }
+
+    // COSMIC has no early reflections: with only the early layer the wet
+    // signal is exactly zero, so what comes out is the dry path alone.
+    void silenceTheWet (QuarneProcessor& p)
+    {
+        p.setParameterPlain ("space", 2.0f);
+        p.setParameterPlain ("layers", 0.0f);
+    }
+}
+
+TEST (ProcessorLayouts, AcceptedBusLayouts)
+{
+    QuarneProcessor p;
+    const auto mono = Set::mono(), stereo = Set::stereo(), off = Set::disabled(), quad = Set::quadraphonic();
+
+    struct Case { Set in, out; std::optional<Set> sc; bool accepted; };
+    const Case cases[] = {
+        { mono, mono, std::nullopt, true }, { mono, mono, off, true }, { mono, mono, mono, true }, { mono, mono, stereo, true },
+        { stereo, stereo, std::nullopt, true }, { stereo, stereo, off, true }, { stereo, stereo, mono, true }, { stereo, stereo, stereo, true },
+        { mono, stereo, std::nullopt, true }, { mono, stereo, off, true },
+        { mono, stereo, mono, false }, { mono, stereo, stereo, false },
+        { stereo, mono, std::nullopt, false }, { off, stereo, std::nullopt, false }, { off, mono, off, false },
+        { stereo, stereo, quad, false }, { quad, quad, std::nullopt, false }, { stereo, off, std::nullopt, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (p.isBusesLayoutSupported (layout (c.in, c.out, c.sc)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription()
+            << " sc " << (c.sc ? c.sc->getDescription() : juce::String ("absent"));
+}
+
+TEST (ProcessorBasics, TailLengthFollowsDecayPreDelayAndFreeze)
+{
+    QuarneProcessor p;
+    EXPECT_NEAR (p.getTailLengthSeconds(), 4.29, 1e-4);
+    p.setParameterPlain ("decay", 99.9f);
+    EXPECT_EQ (p.getTailLengthSeconds(), 300.0);
+    p.setParameterPlain ("decay", 1.0f);
+    p.setParameterPlain ("freeze", 1.0f);
+    EXPECT_EQ (p.getTailLengthSeconds(), 300.0);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+}
+
+TEST (ProcessorBasics, ProgramsOutsideTheListAreIgnored)
+{
+    QuarneProcessor p;
+    EXPECT_EQ (p.getNumPrograms(), 153);
+    EXPECT_EQ (p.getProgramName (0), "Init");
+    EXPECT_EQ (p.getProgramName (1), "Drums - Tight Kit Room");
+    EXPECT_EQ (p.getProgramName (152), "FX - Freeze Shimmer");
+    EXPECT_EQ (p.getProgramName (153), "");
+
+    p.setParameterPlain ("decay", 7.0f);
+    p.setCurrentProgram (153);
+    p.setCurrentProgram (-1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_NEAR (p.getRawValue ("decay"), 7.0f, 1e-4f);
+}
+
+TEST (ProcessorBasics, RawValuesByIdAndUnknownIds)
+{
+    QuarneProcessor p;
+    EXPECT_FLOAT_EQ (p.getRawValue ("mix"), 30.0f);
+    EXPECT_EQ (p.getRawValue ("layers"), 1.0f);
+    EXPECT_EQ (p.getRawValue ("nope"), 0.0f);
+    EXPECT_EQ (p.getMorphedValue ("nope"), 0.0f);
+}
+
+TEST (ProcessorAudio, DryAndWetTargetsFollowMixAndKillDry)
+{
+    struct Case { float mix; bool killDry; float dry, wet; };
+    const Case cases[] = {
+        { 30.0f, false, 1.0f, 0.6f }, { 50.0f, false, 1.0f, 1.0f }, { 100.0f, false, 0.0f, 1.0f },
+        { 0.0f, false, 1.0f, 0.0f }, { 30.0f, true, 0.0f, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarneProcessor p;
+        p.setParameterPlain ("mix", c.mix);
+        p.setParameterPlain ("killDry", c.killDry ? 1.0f : 0.0f);
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_FLOAT_EQ (p.dryRamp.getTargetValue(), c.dry) << c.mix;
+        EXPECT_FLOAT_EQ (p.wetRamp.getTargetValue(), c.wet) << c.mix;
+
+        // The same targets are reached from the opposite state by the audio path.
+        p.setParameterPlain ("active", 0.0f);
+        juce::AudioBuffer<float> b (2, 64);
+        juce::MidiBuffer m;
+        b.clear();
+        p.processBlock (b, m);
+        EXPECT_FLOAT_EQ (p.dryRamp.getTargetValue(), 1.0f);
+        EXPECT_FLOAT_EQ (p.wetRamp.getTargetValue(), 0.0f);
+        p.setParameterPlain ("active", 1.0f);
+        p.processBlock (b, m);
+        EXPECT_FLOAT_EQ (p.dryRamp.getTargetValue(), c.dry);
+        EXPECT_FLOAT_EQ (p.wetRamp.getTargetValue(), c.wet);
+    }
+}
+
+TEST (ProcessorAudio, TurningOffRampsToDryOverThirtyMilliseconds)
+{
+    for (const char* control : { "active", "bypass" })
+    {
+        QuarneProcessor p;
+        silenceTheWet (p);
+        p.setParameterPlain ("mix", 100.0f); // dry 0
+        p.prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> b (2, 2048);
+        juce::MidiBuffer m;
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), 1.0f, b.getNumSamples());
+        p.processBlock (b, m);
+        EXPECT_EQ (b.getMagnitude (0, 2048), 0.0f);
+
+        p.setParameterPlain (control, std::strcmp (control, "active") == 0 ? 0.0f : 1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), 1.0f, b.getNumSamples());
+        p.processBlock (b, m);
+
+        const int ramp = (int) std::floor (0.03 * 48000.0);
+        for (int i : { 0, ramp / 2, ramp - 2 })
+            EXPECT_NEAR (b.getSample (0, i), (float) (i + 1) / (float) ramp, 1e-4f) << control << " at " << i;
+        EXPECT_LT (b.getSample (1, ramp - 2), 1.0f);
+        EXPECT_FLOAT_EQ (b.getSample (0, ramp - 1), 1.0f) << control;
+        EXPECT_FLOAT_EQ (b.getSample (1, 2047), 1.0f) << control;
+    }
+}
+
+TEST (ProcessorAudio, MonoInputFeedsBothOutputs)
+{
+    QuarneProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::stereo(), Set::disabled())));
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> b (2, 256);
+    juce::MidiBuffer m;
+    b.clear();
+    fillNoise (b, 7, 0, 1);
+    p.processBlockBypassed (b, m);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (b.getSample (1, i), b.getSample (0, i));
+
+    silenceTheWet (p);
+    p.prepareToPlay (48000.0, 256);
+    b.clear();
+    fillNoise (b, 8, 0, 1);
+    juce::AudioBuffer<float> input (b);
+    p.processBlock (b, m);
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (b.getSample (0, i), input.getSample (0, i));
+        ASSERT_EQ (b.getSample (1, i), input.getSample (0, i));
+    }
+}
+
+TEST (ProcessorAudio, MonoInMonoOutIsReverberated)
+{
+    QuarneProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::mono(), Set::disabled())));
+    p.prepareToPlay (48000.0, 512);
+
+    // What the engine makes of the mono input on both sides.
+    ReverbEngine reference;
+    reference.prepare (48000.0);
+    const auto params = p.makeBlockParams();
+
+    juce::AudioBuffer<float> b (1, 512);
+    juce::MidiBuffer m;
+    std::vector<float> wetL (512), wetR (512);
+    for (int block = 0; block < 8; ++block)
+    {
+        fillNoise (b, 100u + (unsigned) block);
+        const std::vector<float> dry (b.getReadPointer (0), b.getReadPointer (0) + 512);
+        reference.process (dry.data(), dry.data(), wetL.data(), wetR.data(), 512, params);
+        p.processBlock (b, m);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (b.getSample (0, i), dry[(size_t) i] + 0.6f * 0.5f * (wetL[(size_t) i] + wetR[(size_t) i]), 1e-6f)
+                << "block " << block << " sample " << i;
+    }
+
+    const auto inPeak = b.getMagnitude (0, 0, 512);
+    (void) inPeak;
+    EXPECT_EQ (p.meterPeaks[0].load(), p.meterPeaks[1].load());
+    EXPECT_EQ (p.meterPeaks[2].load(), p.meterPeaks[3].load());
+    EXPECT_GT (p.meterPeaks[0].load(), 0.0f);
+}
+
+TEST (ProcessorAudio, AnEnabledSidechainIsNeverAMainChannel)
+{
+    QuarneProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::mono(), Set::stereo())));
+    silenceTheWet (p);
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> b (3, 256);
+    juce::MidiBuffer m;
+    b.clear();
+    fillNoise (b, 3, 0, 1);
+    juce::FloatVectorOperations::fill (b.getWritePointer (1), 0.9f, 256); // sidechain
+    juce::FloatVectorOperations::fill (b.getWritePointer (2), 0.9f, 256);
+    const juce::AudioBuffer<float> input (b);
+    p.processBlock (b, m);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (b.getSample (0, i), input.getSample (0, i));
+    const auto inputPeak = input.getMagnitude (0, 0, 256);
+    EXPECT_EQ (p.meterPeaks[0].exchange (0.0f), inputPeak);
+    EXPECT_EQ (p.meterPeaks[1].exchange (0.0f), inputPeak);
+}
+
+TEST (ProcessorAudio, DuckListenPlaysTheChosenKey)
+{
+    struct Case { bool external; bool sidechainEnabled; bool active; int keyChannel; };
+    const Case cases[] = {
+        { false, true, true, 0 },   // internal key: the input
+        { true, true, true, 2 },    // external, connected: the sidechain
+        { true, false, true, 0 },   // external, disabled: the input
+        { true, true, false, -1 },  // listen does nothing while off
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarneProcessor p;
+        ASSERT_TRUE (p.setBusesLayout (layout (Set::stereo(), Set::stereo(), c.sidechainEnabled ? Set::stereo() : Set::disabled())));
+        silenceTheWet (p);
+        p.setParameterPlain ("duckListen", 1.0f);
+        p.setParameterPlain ("duckKey", c.external ? 1.0f : 0.0f);
+        p.setParameterPlain ("active", c.active ? 1.0f : 0.0f);
+        p.prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> b (c.sidechainEnabled ? 4 : 2, 256);
+        juce::MidiBuffer m;
+        fillNoise (b, 11);
+        const juce::AudioBuffer<float> input (b);
+        p.processBlock (b, m);
+
+        const int expected = c.keyChannel < 0 ? 0 : c.keyChannel;
+        for (int i = 0; i < 256; ++i)
+        {
+            ASSERT_EQ (b.getSample (0, i), input.getSample (expected, i)) << "case " << (&c - cases);
+            ASSERT_EQ (b.getSample (1, i), input.getSample (expected + 1, i)) << "case " << (&c - cases);
+        }
+    }
+}
+
+TEST (ProcessorAudio, MetersTakeBlockPeaksAndOnlyRise)
+{
+    QuarneProcessor p;
+    silenceTheWet (p);
+    p.prepareToPlay (48000.0, 128);
+    juce::AudioBuffer<float> b (2, 128);
+    juce::MidiBuffer m;
+    b.clear();
+    b.setSample (0, 5, -0.75f);
+    b.setSample (1, 9, 0.25f);
+    p.processBlock (b, m);
+    b.clear();
+    b.setSample (0, 3, 0.5f);
+    p.processBlock (b, m);
+
+    EXPECT_EQ (p.meterPeaks[0].exchange (0.0f), 0.75f);
+    EXPECT_EQ (p.meterPeaks[1].exchange (0.0f), 0.25f);
+    EXPECT_EQ (p.meterPeaks[2].exchange (0.0f), 0.75f);
+    EXPECT_EQ (p.meterPeaks[3].exchange (0.0f), 0.25f);
+    EXPECT_EQ (p.meterPeaks[0].load(), 0.0f);
+}
+
+TEST (ProcessorAudio, SyncedPreDelayFollowsTempoAndStaysInsideItsLine)
+{
+    QuarneProcessor p;
+    p.setParameterPlain ("preDelay", 400.0f);
+    p.setParameterPlain ("sync", 2.0f); // 1/8
+    EXPECT_NEAR (p.makeBlockParams().preDelayMs, 250.0f, 1e-3f);
+
+    p.tempoBpm = 20.0; // a quarter note is 3 s, longer than the line
+    p.setParameterPlain ("sync", 1.0f);
+    EXPECT_NEAR (p.makeBlockParams().preDelayMs, 2000.0f, 1e-3f);
+
+    p.setParameterPlain ("sync", 0.0f);
+    EXPECT_NEAR (p.makeBlockParams().preDelayMs, 400.0f, 1e-2f);
+}
+
+TEST (ProcessorAudio, UnpreparedOrRatelessProcessingPassesAudioThrough)
+{
+    for (double rate : { -1.0, 0.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        QuarneProcessor p;
+        if (rate != -1.0)
+            p.prepareToPlay (rate, 512);
+
+        juce::AudioBuffer<float> b (2, 300);
+        juce::MidiBuffer m;
+        fillNoise (b, 5);
+        const juce::AudioBuffer<float> input (b);
+        p.processBlock (b, m);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ (b.getSample (ch, i), input.getSample (ch, i));
+    }
+}
+
+TEST (ProcessorAudio, HostBlockSizesDoNotChangeTheSound)
+{
+    auto render = [] (int hostBlock)
+    {
+        QuarneProcessor p;
+        p.prepareToPlay (48000.0, 4096);
+        juce::AudioBuffer<float> input (2, 24000);
+        fillNoise (input, 42);
+        input.applyGainRamp (12000, 12000, 1.0f, 0.0f);
+
+        juce::MidiBuffer m;
+        for (int start = 0; start < input.getNumSamples(); start += hostBlock)
+        {
+            const auto n = std::min (hostBlock, input.getNumSamples() - start);
+            juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, start, n);
+            p.processBlock (view, m);
+        }
+        return input;
+    };
+
+    const auto reference = render (512);
+    for (int block : { 1, 7, 64, 1000, 4096 })
+    {
+        const auto out = render (block);
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (out.getSample (ch, i) - reference.getSample (ch, i)));
+        EXPECT_LT (worst, 1e-3f) << "host block " << block;
+    }
+}
+
+TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
+{
+    struct Setting { const char* id; float value; };
+    const std::vector<std::vector<Setting>> settings = {
+        {},
+        { { "space", 1.0f }, { "reverse", 1.0f }, { "shimmer", 2.0f }, { "bloom", 1.0f }, { "air", 1.0f },
+          { "gate", 5.0f }, { "duck", 5.0f }, { "mudGuard", 5.0f }, { "morph", 50.0f } },
+        { { "space", 2.0f }, { "freeze", 1.0f }, { "duckKey", 1.0f }, { "duckListen", 1.0f }, { "sync", 3.0f } },
+    };
+
+    for (const auto& setting : settings)
+    {
+        QuarneProcessor p;
+        ASSERT_TRUE (p.setBusesLayout (layout (Set::stereo(), Set::stereo(), Set::stereo())));
+        for (const auto& s : setting)
+            p.setParameterPlain (s.id, s.value);
+        p.prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> b (4, 4096);
+        juce::MidiBuffer m;
+        m.ensureSize (1024);
+
+        for (int n : { 1, 7, 64, 512, 1000, 4096 })
+        {
+            fillNoise (b, (unsigned) n);
+            m.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), 0);
+            p.clearTankRequested = true;
+            juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 4, n);
+
+            quarne::test::ProbeCounts counts;
+            {
+                quarne::test::AudioThreadProbe probe;
+                p.processBlock (view, m);
+                p.processBlockBypassed (view, m);
+                counts = probe.counts();
+            }
+            EXPECT_EQ (counts.allocations, 0u) << "block " << n;
+            EXPECT_EQ (counts.locks, 0u) << "block " << n;
+        }
+    }
+}
