@@ -1,0 +1,206 @@
+#include "RenderHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    ReverbBlockParams params (int family, int algorithm, bool hq = true)
+    {
+        ReverbBlockParams p;
+        p.family = family;
+        p.algorithm = algorithm;
+        p.hq = hq;
+        return p;
+    }
+
+    ReverbEngine configured (const ReverbBlockParams& p, double fs = 48000.0)
+    {
+        ReverbEngine e;
+        e.prepare (fs);
+        e.configure (p);
+        return e;
+    }
+
+    bool tankIsSilent (const ReverbEngine& e)
+    {
+        return std::ranges::all_of (e.tankLines.buffer, [] (float v) { return v == 0.0f; });
+    }
+}
+
+TEST (Configure, HallAtSize5LaysOutTheTankAsDesigned)
+{
+    auto p = params (0, 0);
+    p.size = 5.0f;
+    const auto e = configured (p);
+    EXPECT_EQ (e.lineCount, 16);
+    EXPECT_EQ (e.allpassLength[0], 166);
+    EXPECT_EQ (e.targetLength[0], 1342.0f);
+    EXPECT_EQ (e.allpassLength[15], 384);
+    EXPECT_EQ (e.targetLength[15], 4213.0f);
+    EXPECT_EQ (e.currentLength[15], 4213.0f);
+}
+
+TEST (Configure, EcoSpreadsTheSameRowOverEightLines)
+{
+    const auto hq = configured (params (0, 0, true));
+    const auto eco = configured (params (0, 0, false));
+    EXPECT_EQ (eco.lineCount, 8);
+    EXPECT_EQ (eco.targetLength[0], hq.targetLength[0]);
+    // The last ECO line reaches the row's longest length (97 ms, within the 2.1 % ripple).
+    const double lastMs = (eco.targetLength[7] + eco.allpassLength[7]) / 48.0;
+    EXPECT_NEAR (lastMs, 97.0, 97.0 * 0.021);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_GT (eco.targetLength[i], eco.targetLength[i - 1]);
+}
+
+TEST (Configure, VintageBorrowsItsClassicRow)
+{
+    // "Sanctuary" is built on "Church".
+    const auto church = configured (params (0, 9));
+    const auto sanctuary = configured (params (1, 10));
+    EXPECT_EQ (sanctuary.targetLength, church.targetLength);
+    EXPECT_EQ (sanctuary.allpassLength, church.allpassLength);
+    EXPECT_EQ (sanctuary.earlyCount, church.earlyCount);
+    EXPECT_EQ (sanctuary.earlyDelayLeft, church.earlyDelayLeft);
+    EXPECT_EQ (sanctuary.earlyGainRight, church.earlyGainRight);
+    EXPECT_EQ (sanctuary.character, 2);
+    EXPECT_EQ (church.character, -1);
+}
+
+TEST (Configure, EarlyReflectionsHaveUnitEnergyAndCosmicHasNone)
+{
+    for (int algorithm = 0; algorithm < 12; ++algorithm)
+    {
+        SCOPED_TRACE (algorithm);
+        const auto e = configured (params (0, algorithm));
+        EXPECT_EQ (e.earlyCount, algorithms::classic[algorithm].erTaps);
+        if (e.earlyCount == 0)
+            continue;
+        double left = 0.0, right = 0.0;
+        for (int t = 0; t < e.earlyCount; ++t)
+        {
+            left += e.earlyGainLeft[t] * e.earlyGainLeft[t];
+            right += e.earlyGainRight[t] * e.earlyGainRight[t];
+            EXPECT_GE (e.earlyDelayLeft[t], 1);
+        }
+        EXPECT_NEAR (left, 1.0, 1e-5);
+        EXPECT_NEAR (right, 1.0, 1e-5);
+        EXPECT_NE (e.earlyDelayLeft, e.earlyDelayRight);
+    }
+    const auto cosmic = configured (params (2, 0));
+    EXPECT_EQ (cosmic.earlyCount, 0);
+    EXPECT_EQ (cosmic.earlyLevel, 0.0f);
+}
+
+TEST (Configure, AlgorithmChangesKeepTheTailFamilyAndQualityChangesClearIt)
+{
+    struct Case { const char* name; ReverbBlockParams next; bool keepsTail; };
+    const Case cases[] {
+        { "Hall to Large Hall", params (0, 1), true },
+        { "Hall to Nebula", params (2, 0), false },
+        { "HQ to ECO", params (0, 0, false), false },
+        { "Hall to Vintage Hall", params (1, 0), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ReverbEngine e;
+        e.prepare (48000.0);
+        render::process (e, params (0, 0), render::noiseBurst (4800, 4800), 512);
+        ASSERT_FALSE (tankIsSilent (e));
+        e.configure (c.next);
+        EXPECT_EQ (! tankIsSilent (e), c.keepsTail);
+    }
+}
+
+TEST (Configure, AlgorithmNamesClampTheirIndex)
+{
+    struct Case { int family, index; std::string name; };
+    const Case cases[] {
+        { 0, 0, "Hall" }, { 0, 11, "Ambience" }, { -3, 0, "Hall" }, { 1, 99, "Concert 80s" },
+        { 1, 0, "Vintage Hall" }, { 2, 3, "Comet" }, { 7, -5, "Nebula" }, { 2, 11, "Horizon" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (algorithmName (c.family, c.index), c.name) << c.family << "/" << c.index;
+}
+
+TEST (Configure, HorizonDecaysAtLeast120Seconds)
+{
+    auto p = params (2, 11);
+    p.feedback = 0.5f;
+    p.preDelayMs = 20.0f;
+    ReverbEngine shortDecay, longDecay;
+    for (auto* e : { &shortDecay, &longDecay })
+        e->prepare (48000.0);
+    p.decaySeconds = 0.5f;
+    render::process (shortDecay, p, render::Stereo (16), 16);
+    p.decaySeconds = 2.0f;
+    render::process (longDecay, p, render::Stereo (16), 16);
+    EXPECT_EQ (shortDecay.lineGain, longDecay.lineGain);
+    const double t = (shortDecay.allpassLength[0] + shortDecay.currentLength[0]) / 48000.0;
+    EXPECT_NEAR (shortDecay.lineGain[0], std::pow (10.0, -3.0 * t / 120.0), 1e-6);
+}
+
+TEST (Configure, LongCosmicLinesStayInsideTheirBuffers)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+        for (int algorithm = 0; algorithm < 12; ++algorithm)
+        {
+            auto p = params (2, algorithm);
+            p.preDelayMs = 1000.0f;
+            p.warp = 1.0f;
+            const auto e = configured (p, fs);
+            const float swing = float (2.0 * 0.0025 * fs);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_LE (e.targetLength[i] + swing + 1.0f, float (e.tankLines.size() - 8))
+                    << fs << " " << algorithm << " line " << i;
+        }
+}
+
+TEST (Engine, LongPreDelayIsClampedNotWrapped)
+{
+    // A synced pre-delay at a slow tempo asks for more than the line holds:
+    // the sound must arrive late, never early through a wrapped read.
+    auto p = params (0, 0);
+    p.preDelayMs = 3000.0f;
+    p.lowCut = 20.0f;
+    const auto out = render::render (48000.0, p, render::impulse (4 * 48000), 512);
+    size_t first = 0;
+    while (first < out.size() && out.left[first] == 0.0f && out.right[first] == 0.0f)
+        ++first;
+    EXPECT_GT (first, size_t (2 * 48000));
+    EXPECT_LT (first, out.size());
+}
+
+TEST (Engine, ProcessBeforePrepareIsSilentAndHarmless)
+{
+    ReverbEngine e;
+    std::vector<float> in (256, 0.5f), left (256, 1.0f), right (256, 1.0f);
+    e.process (in.data(), in.data(), left.data(), right.data(), 256, {});
+    e.process (in.data(), in.data(), left.data(), right.data(), 0, {});
+    EXPECT_TRUE (std::ranges::all_of (left, [] (float v) { return v == 0.0f; }));
+    EXPECT_TRUE (std::ranges::all_of (right, [] (float v) { return v == 0.0f; }));
+}
+
+TEST (Engine, PrepareAtANewRateRebuildsTheAirShelf)
+{
+    ReverbBlockParams p;
+    p.air = true;
+    ReverbEngine e;
+    e.prepare (48000.0);
+    render::process (e, p, render::Stereo (64), 64);
+    e.prepare (96000.0);
+    render::process (e, p, render::Stereo (64), 64);
+    const auto expected = highShelfCoefficients (96000.0, 10000.0, 3.0);
+    EXPECT_FLOAT_EQ (e.airShelfLeft.b1, expected.b1);
+    EXPECT_FLOAT_EQ (e.airShelfRight.a1, expected.a1);
+}
+
+TEST (Engine, FitsTheMemoryBudgetAt48k)
+{
+    ReverbEngine e;
+    e.prepare (48000.0);
+    EXPECT_LE (e.memoryBytes(), 12u * 1024u * 1024u);
+}
