@@ -638,7 +638,7 @@ void ReverbEngine::runInput (const float* inLeft, const float* inRight, int m)
 }
 
 template <int N>
-void ReverbEngine::updateModulation()
+void ReverbEngine::updateModulation (float* offset, float* increment)
 {
     const auto& b = block;
     const float follow = std::min (16.0f * b.randomSmoothing, 1.0f);
@@ -653,7 +653,7 @@ void ReverbEngine::updateModulation()
         const float c = modCos[i], s = modSin[i];
         modCos[i] = c * b.cosTheta[i] - s * b.sinTheta[i];
         modSin[i] = s * b.cosTheta[i] + c * b.sinTheta[i];
-        modIncrement[i] = ((m + 1.0f) * b.depth - modOffset[i]) / 16.0f;
+        increment[i] = ((m + 1.0f) * b.depth - offset[i]) / 16.0f;
     }
 }
 
@@ -669,7 +669,15 @@ void ReverbEngine::runTank (int m)
     const int lineMask = tankLines.mask, allpassMask = tankAllpass.mask;
     const float apGain = tankAllpassGain;
 
-    alignas (64) float h[N], v[N], tapped[N];
+    // Working copies in locals, so the compiler sees no aliasing and keeps
+    // the per-line arithmetic in SIMD registers.
+    alignas (64) float offset[N], increment[N], splitState[N], dampState[N];
+    alignas (64) float h[N], next[N], frac[N], v[N], tapped[N], a[N], toAllpass[N], toLine[N];
+    alignas (64) int whole[N];
+    std::copy_n (modOffset.begin(), N, offset);
+    std::copy_n (modIncrement.begin(), N, increment);
+    std::copy_n (splitFilter.state.begin(), N, splitState);
+    std::copy_n (dampFilter.state.begin(), N, dampState);
 
     for (int j = 0; j < m; ++j)
     {
@@ -678,29 +686,33 @@ void ReverbEngine::runTank (int m)
         {
             modCountdown = 16;
             if (b.modulate > 0.0f)
-                updateModulation<N>();
+                updateModulation<N> (offset, increment);
         }
         --modCountdown;
 
         const int w = tankLines.writeIndex;
         for (int i = 0; i < N; ++i)
         {
-            modOffset[i] += modIncrement[i] * b.modulate;
-            const float position = b.readBase[i] + modOffset[i] * b.modulate;
-            const int whole = static_cast<int> (position);
-            const float frac = position - static_cast<float> (whole);
-            const float a = lines[((w - whole) & lineMask) * N + i];
-            const float next = lines[((w - whole - 1) & lineMask) * N + i];
-            h[i] = a + (next - a) * frac;
+            offset[i] += increment[i] * b.modulate;
+            const float position = b.readBase[i] + offset[i] * b.modulate;
+            whole[i] = static_cast<int> (position);
+            frac[i] = position - static_cast<float> (whole[i]);
         }
+        for (int i = 0; i < N; ++i)
+        {
+            h[i] = lines[((w - whole[i]) & lineMask) * N + i];
+            next[i] = lines[((w - whole[i] - 1) & lineMask) * N + i];
+        }
+        for (int i = 0; i < N; ++i)
+            h[i] += (next[i] - h[i]) * frac[i];
 
         for (int i = 0; i < N; ++i)
         {
-            const float low = (1.0f - splitFilter.coefficient[i]) * h[i] + splitFilter.coefficient[i] * splitFilter.state[i];
-            splitFilter.state[i] = low;
+            const float low = (1.0f - splitFilter.coefficient[i]) * h[i] + splitFilter.coefficient[i] * splitState[i];
+            splitState[i] = low;
             const float damp = dampFilter.coefficient[i];
-            const float y = (lineGain[i] * (h[i] - low) + lowGain[i] * low) * (1.0f - damp) + damp * dampFilter.state[i];
-            dampFilter.state[i] = y;
+            const float y = (lineGain[i] * (h[i] - low) + lowGain[i] * low) * (1.0f - damp) + damp * dampState[i];
+            dampState[i] = y;
             v[i] = y;
         }
 
@@ -716,12 +728,15 @@ void ReverbEngine::runTank (int m)
         const float I = c.left[j], J = c.right[j], s = shimmerOut;
         const int aw = tankAllpass.writeIndex;
         for (int i = 0; i < N; ++i)
+            a[i] = allpass[((aw - allpassLength[i]) & allpassMask) * N + i];
+        for (int i = 0; i < N; ++i)
         {
-            const float a = allpass[((aw - allpassLength[i]) & allpassMask) * N + i];
-            const float u = k.fromShimmer[i] * s + k.fromI[i] * I + k.fromJ[i] * J + v[i] + apGain * a;
-            allpass[aw * N + i] = u;
-            lines[w * N + i] = a - apGain * u;
+            const float u = k.fromShimmer[i] * s + k.fromI[i] * I + k.fromJ[i] * J + v[i] + apGain * a[i];
+            toAllpass[i] = u;
+            toLine[i] = a[i] - apGain * u;
         }
+        std::copy_n (toAllpass, N, allpass + aw * N);
+        std::copy_n (toLine, N, lines + w * N);
         tankAllpass.writeIndex = (aw + 1) & allpassMask;
         tankLines.writeIndex = (w + 1) & lineMask;
 
@@ -739,6 +754,11 @@ void ReverbEngine::runTank (int m)
         c.tapL[j] = tapL;
         c.tapR[j] = tapR;
     }
+
+    std::copy_n (offset, N, modOffset.begin());
+    std::copy_n (increment, N, modIncrement.begin());
+    std::copy_n (splitState, N, splitFilter.state.begin());
+    std::copy_n (dampState, N, dampFilter.state.begin());
 }
 
 void ReverbEngine::runShimmer (float tapSum)

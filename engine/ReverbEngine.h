@@ -151,7 +151,7 @@ private:
     void beginBlock (const ReverbBlockParams& p, int n);
     void runInput (const float* inLeft, const float* inRight, int m);
     template <int N> void runTank (int m);
-    template <int N> void updateModulation();
+    template <int N> void updateModulation (float* offset, float* increment);
     void runShimmer (float tapSum);
     void runOutput (float* outLeft, float* outRight, int m);
     void clearTank();
