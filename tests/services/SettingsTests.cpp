@@ -1,0 +1,184 @@
+#include "ScratchHome.h"
+
+#include "services/Log.h"
+#include "services/Settings.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <thread>
+#include <vector>
+
+using namespace servicestest;
+
+namespace
+{
+    juce::StringArray lines (const juce::String& text)
+    {
+        auto list = juce::StringArray::fromLines (text);
+        list.removeEmptyStrings();
+        return list;
+    }
+
+    void addFavourite (const juce::String& key)
+    {
+        zelk::settings::modify ([&] (juce::PropertiesFile& f) {
+            auto list = lines (f.getValue ("favourites"));
+            list.add (key);
+            f.setValue ("favourites", list.joinIntoString ("\n"));
+        });
+    }
+
+    // What a second process would read from disk right now.
+    std::unique_ptr<juce::PropertiesFile> readFromDisk()
+    {
+        return std::make_unique<juce::PropertiesFile> (zelk::settings::options());
+    }
+
+    juce::Array<juce::File> setAsideFiles()
+    {
+        return zelk::settings::folder().findChildFiles (juce::File::findFiles, false, "settings.bad-*.xml");
+    }
+
+    struct Settings : ::testing::Test
+    {
+        void SetUp() override { freshInstall(); }
+        void TearDown() override { freshInstall(); }
+    };
+}
+
+TEST_F (Settings, FileLiesInTheVendorAndProductFolderOfTheHome)
+{
+    const auto expected = scratchHome().getChildFile ("Zelk DSP").getChildFile ("QUARNE");
+    EXPECT_EQ (zelk::settings::folder(), expected);
+    EXPECT_EQ (zelk::settings::file(), expected.getChildFile ("settings.xml"));
+}
+
+TEST_F (Settings, MissingFileGivesEmptySettingsAndIsNotCreatedByReading)
+{
+    auto* s = zelk::settings::get();
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->getAllProperties().size(), 0);
+    EXPECT_TRUE (s->getBoolValue ("checkForUpdates", true));
+    EXPECT_EQ (s->getValue ("lastUpdateCheck", "0"), "0");
+    EXPECT_FALSE (zelk::settings::file().exists());
+}
+
+TEST_F (Settings, EveryChangeIsOnDiskAtOnceAndSharedByAllReaders)
+{
+    auto* first = zelk::settings::get();
+    EXPECT_EQ (first, zelk::settings::get());
+
+    EXPECT_TRUE (zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("tooltips", false); }));
+    EXPECT_FALSE (readFromDisk()->getBoolValue ("tooltips", true));
+
+    // A plain write is saved at once too: no timer is left to a host crash.
+    first->setValue ("presetKeepOpen", true);
+    EXPECT_TRUE (readFromDisk()->getBoolValue ("presetKeepOpen", false));
+    EXPECT_FALSE (first->needsToBeSaved());
+
+    addFavourite ("U:Mine");
+    EXPECT_EQ (zelk::settings::get()->getValue ("favourites"), "U:Mine");
+}
+
+TEST_F (Settings, ChangePicksUpWhatAnotherProcessWrote)
+{
+    addFavourite ("U:Ours");
+
+    auto other = readFromDisk();
+    other->setValue ("favourites", "U:Ours\nF:Theirs");
+    other->setValue ("hiddenPresets", "Gone");
+    other.reset();
+
+    addFavourite ("U:Later");
+
+    EXPECT_EQ (lines (zelk::settings::get()->getValue ("favourites")),
+               juce::StringArray ({ "U:Ours", "F:Theirs", "U:Later" }));
+    EXPECT_EQ (readFromDisk()->getValue ("hiddenPresets"), "Gone");
+}
+
+TEST_F (Settings, CorruptFileIsKeptAsideLoggedAndReplacedByDefaults)
+{
+    const juce::String junk = "<PROPERTIES><VALUE name=\"favourites\" val=\"U:Lost";
+    ASSERT_TRUE (zelk::settings::folder().createDirectory().wasOk());
+    ASSERT_TRUE (zelk::settings::file().replaceWithText (junk));
+
+    EXPECT_EQ (zelk::settings::get()->getAllProperties().size(), 0);
+
+    const auto kept = setAsideFiles();
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), junk);
+    EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains (kept[0].getFileName()));
+
+    addFavourite ("U:New");
+    EXPECT_EQ (readFromDisk()->getValue ("favourites"), "U:New");
+    EXPECT_EQ (kept[0].loadFileAsString(), junk);
+}
+
+TEST_F (Settings, FileBrokenWhileRunningIsKeptAsideAndOurValuesSurvive)
+{
+    addFavourite ("U:One");
+    ASSERT_TRUE (zelk::settings::file().replaceWithText ("not xml at all"));
+
+    addFavourite ("U:Two");
+
+    EXPECT_EQ (lines (readFromDisk()->getValue ("favourites")), juce::StringArray ({ "U:One", "U:Two" }));
+    ASSERT_EQ (setAsideFiles().size(), 1);
+    EXPECT_EQ (setAsideFiles()[0].loadFileAsString(), "not xml at all");
+}
+
+TEST_F (Settings, EmptyFileReadsAsDefaultsWithoutLeavingACopy)
+{
+    ASSERT_TRUE (zelk::settings::folder().createDirectory().wasOk());
+    ASSERT_TRUE (zelk::settings::file().create().wasOk());
+
+    EXPECT_EQ (zelk::settings::get()->getAllProperties().size(), 0);
+    EXPECT_TRUE (setAsideFiles().isEmpty());
+}
+
+TEST_F (Settings, WritersOnManyThreadsLoseNoEntry)
+{
+    constexpr int threads = 8, perThread = 20;
+    std::vector<std::thread> pool;
+
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back ([t] {
+            for (int i = 0; i < perThread; ++i)
+                addFavourite ("T" + juce::String (t) + "-" + juce::String (i));
+        });
+
+    for (auto& th : pool)
+        th.join();
+
+    EXPECT_EQ (lines (readFromDisk()->getValue ("favourites")).size(), threads * perThread);
+}
+
+TEST_F (Settings, TwoProcessesWritingAtOnceLoseNoEntry)
+{
+    constexpr int perProcess = 150;
+    juce::ChildProcess a, b;
+
+    // The children inherit this process's scratch home.
+    ASSERT_TRUE (a.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "A", juce::String (perProcess) }, 0));
+    ASSERT_TRUE (b.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "B", juce::String (perProcess) }, 0));
+    ASSERT_TRUE (a.waitForProcessToFinish (60000));
+    ASSERT_TRUE (b.waitForProcessToFinish (60000));
+    EXPECT_EQ (a.getExitCode(), 0u);
+    EXPECT_EQ (b.getExitCode(), 0u);
+
+    const auto all = lines (readFromDisk()->getValue ("favourites"));
+    EXPECT_EQ (all.size(), 2 * perProcess);
+
+    for (int i = 0; i < perProcess; ++i)
+    {
+        EXPECT_TRUE (all.contains ("A-" + juce::String (i))) << i;
+        EXPECT_TRUE (all.contains ("B-" + juce::String (i))) << i;
+    }
+}
+
+TEST_F (Settings, ReleaseWritesAndTheNextGetReadsTheFileAgain)
+{
+    addFavourite ("U:Kept");
+    zelk::settings::release();
+    EXPECT_EQ (zelk::settings::get()->getValue ("favourites"), "U:Kept");
+}
