@@ -1,0 +1,187 @@
+#include "ScratchHome.h"
+
+#include "services/Log.h"
+#include "services/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+using namespace zelk::support;
+using namespace servicestest;
+
+namespace
+{
+    constexpr int kStampBytes = 20; // "2026-11-16 09:30:00 "
+
+    juce::File copy (int n) { return logFolder().getChildFile (rotatedLogName (n)); }
+
+    void fillLog (const juce::File& f, juce::int64 bytes, char fill = 'x')
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
+        juce::MemoryBlock block ((size_t) bytes);
+        block.fillWith ((juce::uint8) fill);
+        ASSERT_TRUE (f.replaceWithData (block.getData(), block.getSize()));
+    }
+
+    // A message that makes a log line of exactly this many bytes.
+    juce::String messageForLine (int lineBytes)
+    {
+        return juce::String::repeatedString ("m", lineBytes - kStampBytes - 1);
+    }
+
+    juce::StringArray logLines (const juce::File& f)
+    {
+        juce::StringArray lines;
+        lines.addTokens (f.loadFileAsString(), "\n", {});
+        lines.removeEmptyStrings (false);
+        return lines;
+    }
+
+    bool isStamped (const juce::String& line)
+    {
+        static const std::regex stamp ("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} .*");
+        return std::regex_match (line.toStdString(), stamp);
+    }
+
+    struct Log : ::testing::Test
+    {
+        void SetUp() override { freshInstall(); }
+        void TearDown() override { freshInstall(); }
+    };
+}
+
+TEST_F (Log, FilesLieInTheLogsFolderBesideTheSettings)
+{
+    EXPECT_EQ (logFile(), zelk::settings::folder().getChildFile ("logs").getChildFile ("quarne.log"));
+    EXPECT_EQ (rotatedLogName (1), "quarne.1.log");
+    EXPECT_EQ (rotatedLogName (2), "quarne.2.log");
+}
+
+TEST_F (Log, EachMessageIsOneStampedLineWithoutCarriageReturns)
+{
+    writeLogLine ("first\r\nsecond\nthird\rfourth");
+    writeLogLine ("next");
+
+    const auto text = logFile().loadFileAsString();
+    EXPECT_FALSE (text.containsChar ('\r'));
+
+    const auto lines = logLines (logFile());
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_TRUE (isStamped (lines[0]));
+    EXPECT_EQ (lines[0].substring (kStampBytes), "first  second third fourth");
+    EXPECT_EQ (lines[1].substring (kStampBytes), "next");
+}
+
+TEST_F (Log, RotatesOnlyWhenTheLineWouldPassTheLimit)
+{
+    struct Case { juce::int64 logBytes; int lineBytes; bool rotates; };
+    const Case cases[] = {
+        { 1048500, 100, true },                         // would pass the limit
+        { 1048000, 100, false },                        // fits
+        { kLogRotateBytes - 100, 100, false },          // lands exactly on it
+        { kLogRotateBytes - 99, 100, true },            // one byte past
+        { kLogRotateBytes + 500, 30, true },            // already past (an older, larger limit)
+        { 0, 100, false },                              // an empty log never rotates
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.logBytes) + " + " + juce::String (c.lineBytes));
+        freshInstall();
+        fillLog (logFile(), c.logBytes);
+
+        writeLogLine (messageForLine (c.lineBytes));
+
+        if (c.rotates)
+        {
+            EXPECT_EQ (copy (1).getSize(), c.logBytes);
+            EXPECT_EQ (logFile().getSize(), c.lineBytes);
+        }
+        else
+        {
+            EXPECT_FALSE (copy (1).exists());
+            EXPECT_EQ (logFile().getSize(), c.logBytes + c.lineBytes);
+        }
+    }
+}
+
+TEST_F (Log, RotationKeepsAtMostTwoCopies)
+{
+    fillLog (copy (2), 10, '2');
+    fillLog (copy (1), 10, '1');
+    fillLog (logFile(), kLogRotateBytes - 10, 'L');
+
+    writeLogLine ("rotates");
+
+    EXPECT_EQ (logFolder().getNumberOfChildFiles (juce::File::findFiles), 3);
+    EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("1", 10));
+    EXPECT_EQ (copy (1).getSize(), kLogRotateBytes - 10);
+    EXPECT_EQ (logLines (logFile()).size(), 1);
+}
+
+TEST_F (Log, ALogThatCannotMoveKeepsItsHistoryAndStopsGrowing)
+{
+    fillLog (copy (2), 10, '2');
+    fillLog (logFile(), kLogRotateBytes - 10, 'L');
+
+    // A non-empty folder where copy 1 belongs: the log cannot be moved there.
+    const auto blocker = copy (1);
+    ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
+
+    for (int i = 0; i < 5; ++i)
+        writeLogLine ("cannot rotate " + juce::String (i));
+
+    EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("2", 10));
+    EXPECT_EQ (logFile().getSize(), kLogRotateBytes - 10);
+
+    // Once the move works again, the rotation goes ahead.
+    ASSERT_TRUE (blocker.deleteRecursively());
+    writeLogLine ("rotates now");
+
+    EXPECT_EQ (copy (1).getSize(), kLogRotateBytes - 10);
+    EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("2", 10));
+    EXPECT_EQ (logLines (logFile()).size(), 1);
+}
+
+TEST_F (Log, ALongMessageIsCutToOneValidLineOfAtMost4KiB)
+{
+    writeLogLine (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000));
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (logFile().loadFileAsData (data));
+    EXPECT_LE (data.getSize(), (size_t) kMaxLogLineBytes);
+    EXPECT_EQ (static_cast<const char*> (data.getData())[data.getSize() - 1], '\n');
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) data.getSize()));
+}
+
+TEST_F (Log, ConcurrentWritersLoseNoLine)
+{
+    constexpr int threads = 8, perThread = 10000;
+    std::vector<std::thread> pool;
+
+    // Lines under 39 bytes, so that all of them fit in the log and its two copies.
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back ([t] {
+            for (int i = 0; i < perThread; ++i)
+                writeLogLine ("t" + juce::String (t) + " #" + juce::String (i));
+        });
+
+    for (auto& th : pool)
+        th.join();
+
+    int count = 0;
+    for (const auto& f : { copy (2), copy (1), logFile() })
+    {
+        EXPECT_LE (f.getSize(), kLogRotateBytes);
+        for (const auto& line : logLines (f))
+        {
+            ++count;
+            ASSERT_TRUE (isStamped (line)) << line;
+        }
+    }
+
+    EXPECT_EQ (count, threads * perThread);
+}
