@@ -1,0 +1,838 @@
+// QUARNE.clap as a CLAP host sees it: loaded with dlopen, driven only
+// through clap_entry and the CLAP extensions.
+
+#include "AudioThreadProbe.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+
+using namespace clap_test;
+using namespace std::chrono_literals;
+
+namespace
+{
+    const Library& quarneLibrary()
+    {
+        static const Library library (QUARNE_CLAP_PATH);
+        return library;
+    }
+
+    // Deterministic test signals.
+    float noise (int channel, std::uint32_t frame)
+    {
+        std::uint32_t x = (frame + 1) * 2654435761u ^ static_cast<std::uint32_t> (channel + 1) * 40503u;
+        x ^= x >> 13;
+        x *= 0x5bd1e995u;
+        x ^= x >> 15;
+        return static_cast<float> (x & 0xffff) / 32768.0f - 1.0f;
+    }
+
+    float tone (int channel, std::uint32_t frame)
+    {
+        return 0.5f * std::sin (0.01f * static_cast<float> (frame) * static_cast<float> (channel + 1));
+    }
+
+    bool allFinite (const std::vector<float>& v)
+    {
+        return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); });
+    }
+
+    class QuarneClap : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (quarneLibrary().loaded()) << quarneLibrary().error();
+        }
+
+        void TearDown() override
+        {
+            for (auto& host : hosts)
+            {
+                host->destroy();
+                for (auto& v : host->violations())
+                    ADD_FAILURE() << v;
+            }
+        }
+
+        Host& make (HostOptions options = {})
+        {
+            auto& host = *hosts.emplace_back (std::make_unique<Host> (options));
+            EXPECT_TRUE (host.create (quarneLibrary()));
+            return host;
+        }
+
+        // Sets plain values through the params extension while inactive.
+        static void set (Host& host, const std::vector<std::pair<std::string, double>>& values)
+        {
+            ParamTable table (host);
+            EventList events;
+            for (auto& [name, value] : values)
+            {
+                const auto id = table.id (name);
+                ASSERT_NE (id, clapabi::kInvalidId) << name;
+                events.param (0, id, value);
+            }
+            OutputEventList out;
+            table.params->flush (host.plugin, events.input(), out.output());
+        }
+
+        static double value (Host& host, const std::string& name)
+        {
+            ParamTable table (host);
+            double v = -12345.0;
+            EXPECT_TRUE (table.params->get_value (host.plugin, table.id (name), &v)) << name;
+            return v;
+        }
+
+        // start_processing, the given number of process calls, stop_processing,
+        // all on the host's audio thread.
+        static void run (Host& host, AudioBlock& block, int calls, EventList* events = nullptr,
+                         OutputEventList* out = nullptr)
+        {
+            host.onAudioThread ([&] {
+                ASSERT_TRUE (host.plugin->start_processing (host.plugin));
+                for (int i = 0; i < calls; ++i)
+                {
+                    block.fillInput (noise);
+                    EXPECT_EQ (host.plugin->process (host.plugin, block.process (i == 0 ? events : nullptr, out)),
+                               clapabi::kProcessContinue);
+                }
+                host.plugin->stop_processing (host.plugin);
+            });
+        }
+
+        std::vector<std::unique_ptr<Host>> hosts;
+    };
+
+    std::vector<std::uint8_t> save (Host& host, std::size_t chunk = SIZE_MAX)
+    {
+        const auto* state = host.extension<clapabi::PluginState> (clapabi::kExtState);
+        MemoryOutputStream out (chunk);
+        EXPECT_TRUE (state->save (host.plugin, out.stream()));
+        return out.data;
+    }
+}
+
+//==============================================================================
+// Entry and factory
+
+TEST_F (QuarneClap, EntryFactoryAndDescriptor)
+{
+    const auto& lib = quarneLibrary();
+    EXPECT_EQ (lib.entry->clap_version.major, 1u);
+    EXPECT_GE (lib.entry->clap_version.minor, 2u);
+    EXPECT_EQ (lib.entry->get_factory ("clap.no-such-factory"), nullptr);
+
+    ASSERT_EQ (lib.factory->get_plugin_count (lib.factory), 1u);
+    EXPECT_EQ (lib.factory->get_plugin_descriptor (lib.factory, 1), nullptr);
+
+    const auto* d = lib.factory->get_plugin_descriptor (lib.factory, 0);
+    ASSERT_NE (d, nullptr);
+    EXPECT_TRUE (clapabi::isCompatible (d->clap_version));
+    EXPECT_STREQ (d->id, "com.zelkdsp.quarne");
+    EXPECT_STREQ (d->name, "QUARNE");
+    EXPECT_STREQ (d->vendor, "Zelk DSP");
+    EXPECT_STREQ (d->version, "1.0.2");
+    EXPECT_STREQ (d->description, "Algorithmic Space Reverb");
+    for (auto* text : { d->url, d->manual_url, d->support_url })
+        EXPECT_NE (text, nullptr);
+
+    std::vector<std::string> features;
+    for (auto* const* f = d->features; f != nullptr && *f != nullptr; ++f)
+        features.emplace_back (*f);
+    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "reverb", "stereo" }));
+}
+
+TEST_F (QuarneClap, FactoryRefusesUnknownIdsAndIncompatibleHosts)
+{
+    const auto& lib = quarneLibrary();
+    Host host;
+    EXPECT_FALSE (host.create (lib, "com.zelkdsp.other"));
+
+    // A host struct that claims CLAP 0.x.
+    clapabi::Host old {};
+    old.clap_version = { 0, 9, 0 };
+    old.name = old.vendor = old.url = old.version = "";
+    old.get_extension = [] (const clapabi::Host*, const char*) -> const void* { return nullptr; };
+    old.request_restart = old.request_process = old.request_callback = [] (const clapabi::Host*) {};
+    EXPECT_EQ (lib.factory->create_plugin (lib.factory, &old, "com.zelkdsp.quarne"), nullptr);
+}
+
+TEST_F (QuarneClap, EntryInitAndDeinitAreCounted)
+{
+    const auto& lib = quarneLibrary();
+    // A second, balanced init/deinit pair must leave the library usable.
+    ASSERT_TRUE (lib.entry->init (QUARNE_CLAP_PATH));
+    lib.entry->deinit();
+
+    auto& host = make();
+    ASSERT_NE (host.plugin, nullptr);
+    EXPECT_EQ (ParamTable (host).infos.size(), 38u);
+}
+
+//==============================================================================
+// Life cycle
+
+TEST_F (QuarneClap, CreateInitDestroyManyTimes)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        Host host;
+        ASSERT_TRUE (host.create (quarneLibrary())) << "round " << i;
+        host.pump (2ms);
+        host.destroy();
+        EXPECT_TRUE (host.violations().empty()) << "round " << i;
+    }
+
+    // Destroyed without init.
+    {
+        Host host;
+        ASSERT_TRUE (host.create (quarneLibrary(), nullptr, false));
+        host.destroy();
+    }
+
+    // Several at once, destroyed out of order.
+    std::vector<std::unique_ptr<Host>> alive;
+    for (int i = 0; i < 4; ++i)
+    {
+        alive.push_back (std::make_unique<Host>());
+        ASSERT_TRUE (alive.back()->create (quarneLibrary()));
+    }
+    alive[2]->destroy();
+    alive[0]->destroy();
+    alive.clear();
+}
+
+TEST_F (QuarneClap, ActivatesAtCommonRatesAndBlockSizes)
+{
+    auto& host = make();
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (std::uint32_t maxFrames : { 1u, 64u, 480u, 4096u })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, up to " << maxFrames << " frames");
+            ASSERT_TRUE (host.plugin->activate (host.plugin, rate, 1, maxFrames));
+
+            // Full, odd and single-frame blocks.
+            for (std::uint32_t frames : { maxFrames, maxFrames / 2 + 1, 1u })
+            {
+                AudioBlock block (frames);
+                run (host, block, 3);
+                EXPECT_TRUE (allFinite (block.output (0)) && allFinite (block.output (1)));
+            }
+
+            host.plugin->deactivate (host.plugin);
+        }
+
+    // Reactivation after a reset in the middle of processing.
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 32, 512));
+    AudioBlock block (512);
+    host.onAudioThread ([&] {
+        host.plugin->start_processing (host.plugin);
+        host.plugin->process (host.plugin, block.process());
+        host.plugin->reset (host.plugin);
+        host.plugin->process (host.plugin, block.process());
+        host.plugin->stop_processing (host.plugin);
+    });
+    host.plugin->deactivate (host.plugin);
+    EXPECT_TRUE (host.plugin->activate (host.plugin, 44100.0, 32, 256));
+    host.plugin->deactivate (host.plugin);
+}
+
+//==============================================================================
+// Ports
+
+TEST_F (QuarneClap, AudioAndNotePorts)
+{
+    auto& host = make();
+    const auto* ports = host.extension<clapabi::PluginAudioPorts> (clapabi::kExtAudioPorts);
+    ASSERT_NE (ports, nullptr);
+    ASSERT_EQ (ports->count (host.plugin, true), 2u);
+    ASSERT_EQ (ports->count (host.plugin, false), 1u);
+
+    struct Expected { bool input; std::uint32_t index; std::uint32_t flags; clapabi::Id pair; };
+    for (auto e : { Expected { true, 0, clapabi::kAudioPortIsMain, 0 },
+                    Expected { true, 1, 0, clapabi::kInvalidId },
+                    Expected { false, 0, clapabi::kAudioPortIsMain, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << (e.input ? "input " : "output ") << e.index);
+        clapabi::AudioPortInfo info {};
+        ASSERT_TRUE (ports->get (host.plugin, e.index, e.input, &info));
+        EXPECT_EQ (info.id, e.index);
+        EXPECT_EQ (info.flags, e.flags);
+        EXPECT_EQ (info.channel_count, 2u);
+        ASSERT_NE (info.port_type, nullptr);
+        EXPECT_STREQ (info.port_type, clapabi::kPortStereo);
+        EXPECT_EQ (info.in_place_pair, e.pair);
+        EXPECT_GT (std::strlen (info.name), 0u);
+    }
+
+    clapabi::AudioPortInfo none {};
+    EXPECT_FALSE (ports->get (host.plugin, 2, true, &none));
+    EXPECT_FALSE (ports->get (host.plugin, 1, false, &none));
+
+    const auto* notes = host.extension<clapabi::PluginNotePorts> (clapabi::kExtNotePorts);
+    ASSERT_NE (notes, nullptr);
+    ASSERT_EQ (notes->count (host.plugin, true), 1u);
+    EXPECT_EQ (notes->count (host.plugin, false), 0u);
+    clapabi::NotePortInfo note {};
+    ASSERT_TRUE (notes->get (host.plugin, 0, true, &note));
+    EXPECT_NE (note.supported_dialects & clapabi::kNoteDialectMidi, 0u);
+    EXPECT_EQ (note.preferred_dialect, clapabi::kNoteDialectMidi);
+}
+
+//==============================================================================
+// Audio
+
+// Mix 0 is the dry signal exactly, so the routing can be checked bit for bit.
+TEST_F (QuarneClap, DryPathIsExactInPlaceAndOutOfPlace)
+{
+    for (bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "in place" : "out of place");
+        auto& host = make();
+        set (host, { { "Mix", 0.0 } });
+        ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
+
+        AudioBlock block (256, AudioBlock::Sidechain::connected, inPlace);
+        host.onAudioThread ([&] {
+            host.plugin->start_processing (host.plugin);
+            for (int i = 0; i < 8; ++i)
+            {
+                block.fillInput ([i] (int c, std::uint32_t f) { return noise (c, f + 256u * static_cast<std::uint32_t> (i)); });
+                const auto expected = std::array { block.input (0), block.input (1) };
+                host.plugin->process (host.plugin, block.process());
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_EQ (block.output (c), expected[static_cast<std::size_t> (c)]) << "block " << i << ", channel " << c;
+            }
+            host.plugin->stop_processing (host.plugin);
+        });
+        host.plugin->deactivate (host.plugin);
+    }
+}
+
+// "Duck Listen" plays the ducking key, so the output shows which key the
+// processor received for each way a host can hand over (or not) the sidechain.
+TEST_F (QuarneClap, SidechainReachesTheProcessorOnlyWhenConnected)
+{
+    enum class Key { sidechain, mainInput };
+    struct Case { const char* name; AudioBlock::Sidechain mode; bool deactivatePort; Key expected; };
+
+    for (auto c : { Case { "connected", AudioBlock::Sidechain::connected, false, Key::sidechain },
+                    Case { "port not passed", AudioBlock::Sidechain::none, false, Key::mainInput },
+                    Case { "port without buffers", AudioBlock::Sidechain::nullData, false, Key::mainInput },
+                    Case { "port deactivated", AudioBlock::Sidechain::connected, true, Key::mainInput } })
+    {
+        SCOPED_TRACE (c.name);
+        auto& host = make();
+        set (host, { { "Mix", 0.0 }, { "Duck Listen", 1.0 }, { "Duck Key", 1.0 } });
+
+        if (c.deactivatePort)
+        {
+            const auto* activation = host.extension<clapabi::PluginAudioPortsActivation> (clapabi::kExtAudioPortsActivation);
+            ASSERT_NE (activation, nullptr);
+            EXPECT_FALSE (activation->set_active (host.plugin, true, 0, false, 32)) << "the main input stays on";
+            ASSERT_TRUE (activation->set_active (host.plugin, true, 1, false, 32));
+        }
+
+        ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 512));
+        AudioBlock block (512, c.mode);
+        host.onAudioThread ([&] {
+            host.plugin->start_processing (host.plugin);
+            block.fillInput (noise);
+            for (int ch = 0; ch < 2; ++ch)
+                for (std::uint32_t i = 0; i < block.frames; ++i)
+                    block.sidechain (ch)[i] = tone (ch, i);
+            host.plugin->process (host.plugin, block.process());
+            host.plugin->stop_processing (host.plugin);
+        });
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (block.output (ch), c.expected == Key::sidechain ? block.sidechain (ch) : block.input (ch)) << "channel " << ch;
+
+        host.plugin->deactivate (host.plugin);
+    }
+}
+
+// A parameter event takes effect at its own frame: before it the block is
+// dry, from it the listened key, and dry again after the event that ends it.
+TEST_F (QuarneClap, ParameterEventsLandOnTheirFrame)
+{
+    struct Case { std::uint32_t on; std::uint32_t off; };
+
+    for (auto c : { Case { 0, 512 }, Case { 1, 2 }, Case { 300, 400 }, Case { 100, 511 } })
+    {
+        SCOPED_TRACE (testing::Message() << "listen from " << c.on << " to " << c.off);
+        auto& host = make();
+        set (host, { { "Mix", 0.0 }, { "Duck Key", 1.0 } });
+        const auto listen = ParamTable (host).id ("Duck Listen");
+        ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 512));
+
+        AudioBlock block (512, AudioBlock::Sidechain::connected);
+        EventList events;
+        events.param (c.on, listen, 1.0);
+        if (c.off < block.frames)
+            events.param (c.off, listen, 0.0);
+
+        host.onAudioThread ([&] {
+            host.plugin->start_processing (host.plugin);
+            block.fillInput (noise);
+            for (int ch = 0; ch < 2; ++ch)
+                for (std::uint32_t i = 0; i < block.frames; ++i)
+                    block.sidechain (ch)[i] = tone (ch, i);
+            host.plugin->process (host.plugin, block.process (&events));
+            host.plugin->stop_processing (host.plugin);
+        });
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (std::uint32_t i = 0; i < block.frames; ++i)
+            {
+                const bool listening = i >= c.on && i < c.off;
+                const float expected = listening ? block.sidechain (ch)[i] : block.input (ch)[i];
+                ASSERT_EQ (block.output (ch)[i], expected) << "channel " << ch << ", frame " << i;
+            }
+
+        EXPECT_EQ (value (host, "Duck Listen"), c.off < block.frames ? 0.0 : 1.0);
+        host.plugin->deactivate (host.plugin);
+    }
+}
+
+TEST_F (QuarneClap, ProcessNeitherAllocatesNorLocks)
+{
+    auto& host = make();
+    ParamTable table (host);
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 512));
+
+    AudioBlock block (512, AudioBlock::Sidechain::connected);
+    EventList midiOnly, withParams;
+    for (std::uint32_t t = 0; t < 512; t += 64)
+    {
+        midiOnly.midi (t, 0xb0, 7, static_cast<std::uint8_t> (t / 8));
+        withParams.midi (t, 0xb0, 7, static_cast<std::uint8_t> (t / 8));
+        withParams.param (t, table.id ("Decay"), 1.0 + t / 100.0);
+    }
+    OutputEventList out;
+
+    host.onAudioThread ([&] {
+        host.plugin->start_processing (host.plugin);
+        // Warm up: the first blocks may settle lazily-built state.
+        for (int i = 0; i < 4; ++i)
+            host.plugin->process (host.plugin, block.process());
+
+        for (auto* events : { &midiOnly, &withParams })
+        {
+            const auto* proc = block.process (events, &out);
+            quarne::test::ProbeCounts counts;
+            {
+                quarne::test::AudioThreadProbe probe;
+                for (int i = 0; i < 8; ++i)
+                    host.plugin->process (host.plugin, proc);
+                counts = probe.counts();
+            }
+            EXPECT_EQ (counts.allocations, 0u);
+            // Parameter changes go through JUCE's listener lists, which lock.
+            if (events == &midiOnly)
+            {
+                EXPECT_EQ (counts.locks, 0u);
+            }
+        }
+        host.plugin->stop_processing (host.plugin);
+    });
+
+    // Host changes are never echoed back as if the user had made them.
+    EXPECT_TRUE (out.records().empty());
+    host.plugin->deactivate (host.plugin);
+}
+
+//==============================================================================
+// Parameters
+
+TEST_F (QuarneClap, ParameterInfoIsCompleteAndConsistent)
+{
+    auto& host = make();
+    ParamTable table (host);
+    ASSERT_NE (table.params, nullptr);
+    ASSERT_EQ (table.params->count (host.plugin), 38u);
+    ASSERT_EQ (table.infos.size(), 38u);
+
+    std::set<clapabi::Id> ids;
+    std::set<std::string> names;
+    int bypassCount = 0;
+
+    for (auto& info : table.infos)
+    {
+        SCOPED_TRACE (info.name);
+        EXPECT_NE (info.id, clapabi::kInvalidId);
+        ids.insert (info.id);
+        names.insert (info.name);
+        EXPECT_GT (std::strlen (info.name), 0u);
+        EXPECT_LT (info.min_value, info.max_value);
+        EXPECT_GE (info.default_value, info.min_value);
+        EXPECT_LE (info.default_value, info.max_value);
+        EXPECT_NE (info.flags & clapabi::kParamIsAutomatable, 0u);
+        EXPECT_EQ (info.flags & (clapabi::kParamIsReadonly | clapabi::kParamIsHidden), 0u);
+
+        if ((info.flags & clapabi::kParamIsEnum) != 0)
+        {
+            EXPECT_NE (info.flags & clapabi::kParamIsStepped, 0u);
+        }
+
+        if ((info.flags & clapabi::kParamIsStepped) != 0)
+        {
+            EXPECT_EQ (info.min_value, std::round (info.min_value));
+            EXPECT_EQ (info.max_value, std::round (info.max_value));
+        }
+
+        if ((info.flags & clapabi::kParamIsBypass) != 0)
+        {
+            ++bypassCount;
+            EXPECT_STREQ (info.name, "Bypass");
+            EXPECT_NE (info.flags & clapabi::kParamIsStepped, 0u);
+            EXPECT_EQ (info.min_value, 0.0);
+            EXPECT_EQ (info.max_value, 1.0);
+        }
+
+        // A fresh instance stands at its defaults.
+        double v = -1.0;
+        ASSERT_TRUE (table.params->get_value (host.plugin, info.id, &v));
+        EXPECT_NEAR (v, info.default_value, 1e-6 * (info.max_value - info.min_value));
+    }
+
+    EXPECT_EQ (ids.size(), 38u);
+    EXPECT_EQ (names.size(), 38u);
+    EXPECT_EQ (bypassCount, 1);
+
+    clapabi::ParamInfo none {};
+    EXPECT_FALSE (table.params->get_info (host.plugin, 38, &none));
+
+    // Ids that are not ours.
+    double v = 0.0;
+    char text[64];
+    EXPECT_FALSE (table.params->get_value (host.plugin, clapabi::kInvalidId, &v));
+    EXPECT_FALSE (table.params->value_to_text (host.plugin, 12345u, 0.0, text, sizeof (text)));
+    EXPECT_FALSE (table.params->text_to_value (host.plugin, 12345u, "1", &v));
+}
+
+// Automation and saved projects refer to these numbers: they must never change.
+TEST_F (QuarneClap, ParameterIdsAreStable)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    const std::vector<std::pair<const char*, clapabi::Id>> expected {
+        { "Active", 1500879151u },      { "Bypass", 1573592237u },      { "Quality", 450187302u },
+        { "Input", 2044227451u },       { "Mix Lock", 1360579726u },    { "Source", 466561496u },
+        { "Space", 894689925u },        { "Morph", 1416239749u },       { "Algorithm", 1319719486u },
+        { "Decay", 1393943901u },       { "Pre-Delay", 617071753u },    { "Size", 597743964u },
+        { "Density", 1924728219u },     { "Freeze", 818349986u },       { "Reverse", 558918661u },
+        { "Pre-Delay Sync", 159043482u }, { "Mod Rate", 1612592425u },  { "Mod Depth", 588026988u },
+        { "Warp", 251296431u },         { "Feedback", 914662914u },     { "Mod Sync", 2113252788u },
+        { "Bloom", 1693359836u },       { "Shimmer", 304355316u },      { "Low Cut", 1912456487u },
+        { "High Cut", 945552491u },     { "Low Multiply", 207193835u }, { "Mud Guard", 87276434u },
+        { "Dark", 1584884037u },        { "Air", 858933783u },          { "EQ Position", 788812819u },
+        { "Duck", 993145720u },         { "Gate", 375450386u },         { "Duck Listen", 1854145763u },
+        { "Duck Key", 1980481543u },    { "Mix", 1469012833u },         { "Width", 361197087u },
+        { "Kill Dry", 1846963010u },    { "Layers", 263688543u },
+    };
+
+    ASSERT_EQ (table.infos.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_STREQ (table.infos[i].name, expected[i].first);
+        EXPECT_EQ (table.infos[i].id, expected[i].second) << expected[i].first;
+    }
+}
+
+// value -> text -> value -> text is stable for every parameter, across its range.
+TEST_F (QuarneClap, ValueTextRoundTrip)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    for (auto& info : table.infos)
+    {
+        SCOPED_TRACE (info.name);
+        const bool stepped = (info.flags & clapabi::kParamIsStepped) != 0;
+
+        std::vector<double> probes;
+        if (stepped)
+            for (double v = info.min_value; v <= info.max_value; v += 1.0)
+                probes.push_back (v);
+        else
+            for (int i = 0; i <= 8; ++i)
+                probes.push_back (info.min_value + (info.max_value - info.min_value) * i / 8.0);
+        probes.push_back (info.default_value);
+
+        for (double v : probes)
+        {
+            char first[256] {}, second[256] {};
+            ASSERT_TRUE (table.params->value_to_text (host.plugin, info.id, v, first, sizeof (first))) << v;
+            EXPECT_GT (std::strlen (first), 0u) << v;
+
+            double parsed = -1.0;
+            ASSERT_TRUE (table.params->text_to_value (host.plugin, info.id, first, &parsed)) << first;
+            EXPECT_GE (parsed, info.min_value);
+            EXPECT_LE (parsed, info.max_value);
+            if (stepped)
+            {
+                EXPECT_EQ (parsed, v) << first;
+            }
+
+            ASSERT_TRUE (table.params->value_to_text (host.plugin, info.id, parsed, second, sizeof (second)));
+            EXPECT_STREQ (first, second) << "from " << v << " back " << parsed;
+        }
+
+        // A small buffer gets a shortened, terminated text.
+        char tiny[4];
+        std::memset (tiny, 'x', sizeof (tiny));
+        ASSERT_TRUE (table.params->value_to_text (host.plugin, info.id, info.default_value, tiny, sizeof (tiny)));
+        EXPECT_LT (std::strlen (tiny), sizeof (tiny));
+    }
+}
+
+TEST_F (QuarneClap, FlushAppliesHostValuesWithoutEchoingThem)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    EventList events;
+    events.param (0, table.id ("Decay"), 7.5);
+    events.param (0, table.id ("Algorithm"), 4.0);
+    events.param (0, table.id ("Freeze"), 1.0);
+    events.param (0, table.id ("Width"), 1000.0);                   // clamped to the range
+    events.param (0, table.id ("Mix"), 55.0, 1234);                  // another event space: ignored
+    events.param (0, 777u, 1.0);                                    // not ours: ignored
+
+    OutputEventList out;
+    table.params->flush (host.plugin, events.input(), out.output());
+
+    EXPECT_NEAR (value (host, "Decay"), 7.5, 1e-4);
+    EXPECT_EQ (value (host, "Algorithm"), 4.0);
+    EXPECT_EQ (value (host, "Freeze"), 1.0);
+    EXPECT_EQ (value (host, "Width"), 150.0);
+    EXPECT_NEAR (value (host, "Mix"), 30.0, 1e-4);
+
+    host.pump (100ms);
+    OutputEventList later;
+    EventList nothing;
+    table.params->flush (host.plugin, nothing.input(), later.output());
+    EXPECT_TRUE (out.records().empty());
+    EXPECT_TRUE (later.records().empty());
+    EXPECT_EQ (host.rescans, 0);
+}
+
+//==============================================================================
+// State
+
+// Save, load into a fresh instance, save again: the same bytes and values,
+// whether the streams move everything at once or one byte at a time.
+TEST_F (QuarneClap, StateRoundTripIsExact)
+{
+    for (std::size_t chunk : { SIZE_MAX, std::size_t (1), std::size_t (7) })
+    {
+        SCOPED_TRACE (testing::Message() << "chunk " << chunk);
+        auto& a = make();
+        set (a, { { "Decay", 12.25 }, { "Space", 2.0 }, { "Algorithm", 11.0 }, { "Mix", 64.0 },
+                  { "Low Cut", 250.0 }, { "Shimmer", 2.0 }, { "Duck Key", 1.0 }, { "Bypass", 1.0 } });
+        const auto saved = save (a, chunk);
+        ASSERT_FALSE (saved.empty());
+
+        auto& b = make();
+        const auto* state = b.extension<clapabi::PluginState> (clapabi::kExtState);
+        MemoryInputStream in (saved, chunk);
+        ASSERT_TRUE (state->load (b.plugin, in.stream()));
+        EXPECT_GE (b.rescans, 1);
+        EXPECT_NE (b.rescanFlags & clapabi::kParamRescanValues, 0u);
+
+        EXPECT_EQ (save (b, chunk), saved);
+        EXPECT_EQ (ParamTable (b).values (b), ParamTable (a).values (a));
+    }
+}
+
+// A damaged stream is refused and the instance keeps everything it had.
+TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
+{
+    auto& source = make();
+    set (source, { { "Decay", 40.0 }, { "Mix", 80.0 } });
+    const auto good = save (source);
+    ASSERT_GT (good.size(), 16u);
+
+    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::int64_t failAfter; };
+    std::vector<Case> cases {
+        { "empty", {}, -1 },
+        { "not a state", std::vector<std::uint8_t> (300, 0x5a), -1 },
+        { "truncated", std::vector<std::uint8_t> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)), -1 },
+        { "read error", good, static_cast<std::int64_t> (good.size() / 3) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& target = make();
+        set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
+        const auto before = save (target);
+        const auto valuesBefore = ParamTable (target).values (target);
+
+        const auto* state = target.extension<clapabi::PluginState> (clapabi::kExtState);
+        MemoryInputStream in (c.bytes, 64, c.failAfter);
+        EXPECT_FALSE (state->load (target.plugin, in.stream()));
+        target.pump (50ms);
+
+        EXPECT_EQ (ParamTable (target).values (target), valuesBefore);
+        EXPECT_EQ (save (target), before);
+        EXPECT_EQ (target.rescans, 0);
+    }
+
+    // A stream that stops accepting bytes makes save fail.
+    const auto* state = source.extension<clapabi::PluginState> (clapabi::kExtState);
+    MemoryOutputStream broken (64, 100);
+    EXPECT_FALSE (state->save (source.plugin, broken.stream()));
+}
+
+// After a load the host is told to read the values again; afterwards nothing
+// changes behind its back.
+TEST_F (QuarneClap, NoValueChangesAfterLoadWithoutTellingTheHost)
+{
+    auto& a = make();
+    set (a, { { "Decay", 20.0 }, { "Size", 9.0 }, { "Morph", 50.0 }, { "Mix", 10.0 } });
+    const auto saved = save (a);
+
+    auto& b = make();
+    ParamTable table (b);
+    ASSERT_TRUE (b.plugin->activate (b.plugin, 48000.0, 1, 256));
+
+    const auto before = table.values (b);
+    const auto* state = b.extension<clapabi::PluginState> (clapabi::kExtState);
+    MemoryInputStream in (saved);
+    ASSERT_TRUE (state->load (b.plugin, in.stream()));
+    const auto afterLoad = table.values (b);
+    EXPECT_NE (afterLoad, before);
+    EXPECT_GE (b.rescans, 1);
+
+    // Let the instance run: audio, main-thread timers, flushes.
+    const int rescansAfterLoad = b.rescans;
+    OutputEventList out;
+    AudioBlock block (256);
+    for (int round = 0; round < 10; ++round)
+    {
+        run (b, block, 4, nullptr, &out);
+        b.pump (20ms);
+    }
+
+    const bool toldHost = b.rescans > rescansAfterLoad || ! out.records().empty();
+    if (! toldHost)
+    {
+        EXPECT_EQ (table.values (b), afterLoad);
+    }
+    b.plugin->deactivate (b.plugin);
+}
+
+//==============================================================================
+// Tail and latency
+
+TEST_F (QuarneClap, TailFollowsTheSoundAndLatencyIsZero)
+{
+    auto& host = make();
+    const auto* latency = host.extension<clapabi::PluginLatency> (clapabi::kExtLatency);
+    const auto* tail = host.extension<clapabi::PluginTail> (clapabi::kExtTail);
+    ASSERT_NE (latency, nullptr);
+    ASSERT_NE (tail, nullptr);
+
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
+    EXPECT_EQ (latency->get (host.plugin), 0u);
+
+    // Defaults: decay 2.5 s, pre-delay 20 ms: 2.5 * 1.5 + 0.04 + 0.5 = 4.29 s.
+    EXPECT_NEAR (static_cast<double> (tail->get (host.plugin)), 4.29 * 48000.0, 1.0);
+
+    EventList freeze;
+    freeze.param (0, ParamTable (host).id ("Freeze"), 1.0);
+    AudioBlock block (256);
+    run (host, block, 2, &freeze);
+
+    EXPECT_NEAR (static_cast<double> (tail->get (host.plugin)), 300.0 * 48000.0, 1.0);
+    EXPECT_GE (host.tailChanges, 1) << "the host is told when the tail changes";
+    host.plugin->deactivate (host.plugin);
+}
+
+//==============================================================================
+// Threads and the message loop
+
+// JUCE's messages are dispatched on the host's main thread by whatever the
+// host offers: descriptors, timers, or plain main-thread callbacks.
+TEST_F (QuarneClap, MessageLoopRunsThroughWhatTheHostOffers)
+{
+    struct Case { const char* name; HostOptions options; };
+
+    for (auto c : { Case { "fds and timers", { true, true, true } },
+                    Case { "timers only", { true, false, true } },
+                    Case { "fds only", { false, true, true } },
+                    Case { "neither", { false, false, true } },
+                    Case { "no thread check", { true, true, false } } })
+    {
+        SCOPED_TRACE (c.name);
+        auto& host = make (c.options);
+
+        EXPECT_EQ (host.timerCount() > 0, c.options.timers);
+        EXPECT_EQ (! host.fds().empty(), c.options.fds);
+
+        if (! c.options.timers && ! c.options.fds)
+        {
+            // JUCE's timers post messages; the plug-in asks for the main thread.
+            const auto until = std::chrono::steady_clock::now() + 2s;
+            while (host.callbackRequests == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for (5ms);
+            EXPECT_GT (host.callbackRequests, 0);
+        }
+
+        host.pump (150ms);
+        host.destroy();
+        EXPECT_EQ (host.timerCount(), 0u);
+        EXPECT_TRUE (host.fds().empty());
+    }
+}
+
+// The audio thread runs while the main thread saves, loads, reads values and
+// dispatches messages; the host checks every callback's thread.
+TEST_F (QuarneClap, MainAndAudioThreadsWorkSideBySide)
+{
+    auto& host = make();
+    ParamTable table (host);
+    const auto* state = host.extension<clapabi::PluginState> (clapabi::kExtState);
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 128));
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        host.onAudioThread ([&] {
+            AudioBlock block (128, AudioBlock::Sidechain::connected);
+            EventList events;
+            host.plugin->start_processing (host.plugin);
+            for (int i = 0; ! stop; ++i)
+            {
+                events.clear();
+                events.param (static_cast<std::uint32_t> (i % 128), table.id ("Decay"), 1.0 + (i % 50));
+                block.fillInput (noise);
+                host.plugin->process (host.plugin, block.process (&events));
+            }
+            host.plugin->stop_processing (host.plugin);
+        });
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto saved = save (host);
+        MemoryInputStream in (saved);
+        EXPECT_TRUE (state->load (host.plugin, in.stream()));
+        table.values (host);
+        host.pump (5ms);
+    }
+
+    stop = true;
+    audio.join();
+    host.plugin->deactivate (host.plugin);
+}
