@@ -1,0 +1,367 @@
+#include "presets/UserPresets.h"
+
+#include "presets/PresetLists.h"
+#include "presets/PresetValues.h"
+#include "services/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sotrand::presets
+{
+namespace
+{
+    // Room left in a file name for ".quarne" within the 255-byte limit of
+    // common file systems, whatever the script of the name.
+    constexpr int kMaxNameBytes = 200;
+
+    bool isControl (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+    }
+
+    bool hasControl (const juce::String& s)
+    {
+        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+            if (isControl (*p))
+                return true;
+        return false;
+    }
+
+    juce::String withoutControls (const juce::String& s)
+    {
+        juce::String out;
+        out.preallocateBytes (s.getNumBytesAsUTF8());
+        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+            if (! isControl (*p))
+                out << juce::String::charToString (*p);
+        return out;
+    }
+
+    juce::String limitBytes (const juce::String& s, int maxBytes)
+    {
+        if ((int) s.getNumBytesAsUTF8() <= maxBytes)
+            return s;
+
+        juce::String out;
+        int bytes = 0;
+        for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+            if (bytes > maxBytes)
+                break;
+            out << juce::String::charToString (*p);
+        }
+        return out;
+    }
+
+    // Windows opens a device for these names whatever extension follows, so
+    // the part before the first dot decides.
+    bool isReservedDeviceName (const juce::String& name)
+    {
+        static const juce::StringArray reserved {
+            "CON", "PRN", "AUX", "NUL",
+            "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+            "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+            juce::CharPointer_UTF8 ("COM\xc2\xb9"), juce::CharPointer_UTF8 ("COM\xc2\xb2"), juce::CharPointer_UTF8 ("COM\xc2\xb3"),
+            juce::CharPointer_UTF8 ("LPT\xc2\xb9"), juce::CharPointer_UTF8 ("LPT\xc2\xb2"), juce::CharPointer_UTF8 ("LPT\xc2\xb3")
+        };
+        const auto base = name.upToFirstOccurrenceOf (".", false, false).trimEnd();
+        return reserved.contains (base, true);
+    }
+
+    bool hasPresetExtension (const juce::File& file)
+    {
+        return file.getFileExtension().equalsIgnoreCase (kPresetExtension);
+    }
+
+    // Only text that reads wholly as a number becomes a value.
+    bool isNumberText (const juce::String& text)
+    {
+        return text.isNotEmpty()
+            && text.containsOnly ("0123456789.-+eE")
+            && text.containsAnyOf ("0123456789");
+    }
+
+    bool isStorableValue (const juce::var& v)
+    {
+        return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() || v.isString();
+    }
+
+    juce::String userKey (const juce::String& name) { return presetKey (true, name); }
+}
+
+juce::File presetFolder()
+{
+    return zelk::settings::folder().getChildFile ("Presets");
+}
+
+juce::File fileForName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\:")
+        || hasControl (name) || isReservedDeviceName (name))
+        return {};
+
+    const auto folder = presetFolder();
+
+    // The "./" keeps a leading "~" from being read as a home folder.
+    const auto file = folder.getChildFile ("./" + name + kPresetExtension);
+    if (file.getParentDirectory() != folder)
+        return {};
+
+    if (! file.exists() && folder.isDirectory())
+    {
+        // A listed file whose extension differs only in case is the same preset.
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (hasPresetExtension (f) && f.getFileNameWithoutExtension() == name)
+                return f;
+    }
+
+    return file;
+}
+
+juce::String safeFileName (const juce::String& text)
+{
+    auto s = withoutControls (text).trim();
+    s = juce::File::createLegalFileName (s).trim();
+    s = limitBytes (s, kMaxNameBytes).trim();
+
+    while (s.isNotEmpty() && s.endsWithChar ('.'))
+        s = s.dropLastCharacters (1).trimEnd();
+
+    return isReservedDeviceName (s) ? juce::String() : s;
+}
+
+bool isUserPresetFile (const juce::File& file)
+{
+    // File equality follows the file system: exact on Linux, ignoring case
+    // where the file system does.
+    return file != juce::File() && hasPresetExtension (file) && file.getParentDirectory() == presetFolder();
+}
+
+bool naturalCompare (const juce::File& a, const juce::File& b)
+{
+    return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+}
+
+juce::Array<juce::File> userPresetFiles()
+{
+    juce::Array<juce::File> files;
+    const auto folder = presetFolder();
+    if (! folder.isDirectory())
+        return files;
+
+    // The extension is matched here, ignoring case, because the wildcard
+    // match is case-sensitive on some systems.
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (hasPresetExtension (f))
+            files.add (f);
+
+    std::stable_sort (files.begin(), files.end(), naturalCompare);
+    return files;
+}
+
+bool isMetaKey (const juce::String& attributeName)
+{
+    return attributeName == "presetName" || attributeName == "presetCategory"
+        || attributeName == "presetTags" || attributeName == "presetDescription";
+}
+
+juce::StringArray parseTags (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",;", "\"");
+
+    juce::StringArray tags;
+    for (auto token : tokens)
+    {
+        token = token.trim();
+        while (token.startsWithChar ('#'))
+            token = token.substring (1);
+        token = token.trim().toLowerCase();
+
+        if (token.isNotEmpty() && ! tags.contains (token, false))
+            tags.add (token);
+    }
+    return tags;
+}
+
+bool writePresetFile (const juce::File& file, const Preset& preset)
+{
+    // Replacing a file moves over it, which would also remove an empty folder.
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::XmlElement root ("QUARNEPRESET");
+
+    for (const auto& entry : preset.values)
+    {
+        const auto id = entry.name.toString();
+        if (isGlobalParameter (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id)
+            || ! isStorableValue (entry.value))
+            continue;
+
+        const auto value = (double) entry.value;
+        if (std::isfinite (value))
+            root.setAttribute (entry.name, value);
+    }
+
+    const auto category = preset.meta.category.trim();
+    root.setAttribute ("presetName", preset.name.trim());
+    root.setAttribute ("presetCategory", category.isEmpty() ? juce::String ("User") : category);
+    root.setAttribute ("presetTags", preset.meta.tags.joinIntoString (", "));
+    root.setAttribute ("presetDescription", preset.meta.description.trim());
+
+    // The temporary file must not look like a preset: other instances list
+    // the folder while we write, and a crash must leave no stray preset.
+    const auto tempFile = file.getSiblingFile (".quarne-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp")
+                              .getNonexistentSibling (false);
+    juce::TemporaryFile temp (file, tempFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk())
+            return false;
+
+        root.writeTo (out, juce::XmlElement::TextFormat());
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+std::optional<Preset> readPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+        return std::nullopt;
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
+        return std::nullopt;
+
+    Preset preset;
+    preset.name = xml->hasAttribute ("presetName") ? xml->getStringAttribute ("presetName")
+                                                    : file.getFileNameWithoutExtension();
+
+    const auto category = xml->getStringAttribute ("presetCategory", "User").trim();
+    preset.meta.category = category.isEmpty() ? juce::String ("User") : category;
+    preset.meta.tags = parseTags (xml->getStringAttribute ("presetTags"));
+    preset.meta.description = xml->getStringAttribute ("presetDescription").trim();
+
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        const auto name = xml->getAttributeName (i);
+        if (isMetaKey (name))
+            continue;
+
+        const auto text = xml->getAttributeValue (i).trim();
+        if (isNumberText (text))
+            preset.values.set (juce::Identifier (name), text.getDoubleValue());
+    }
+
+    return preset;
+}
+
+SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName)
+{
+    const auto name = safeFileName (preset.name);
+    if (name.isEmpty())
+        return noLegalName;
+
+    const auto folder = presetFolder();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return writeFailed;
+
+    const auto file = fileForName (name);
+    if (file == juce::File())
+        return noLegalName;
+
+    // A folder in the way can never be overwritten.
+    if (file.isDirectory())
+        return writeFailed;
+
+    if (file.exists() && ! overwrite)
+        return exists;
+
+    auto copy = preset;
+    copy.name = name;
+    if (! writePresetFile (file, copy))
+        return writeFailed;
+
+    savedName = name;
+    return saved;
+}
+
+juce::String renamePreset (const juce::String& oldName, const juce::String& newText)
+{
+    const auto newName = safeFileName (newText);
+    if (newName.isEmpty())
+        return {};
+
+    const auto oldFile = fileForName (oldName);
+    if (! oldFile.existsAsFile() || ! isUserPresetFile (oldFile))
+        return {};
+
+    const auto newFile = fileForName (newName);
+    if (newFile == juce::File())
+        return {};
+
+    // Exact file comparison: where names are case-sensitive, "lead" is
+    // another preset than "Lead" and must not be replaced.
+    if (newFile.exists() && newFile != oldFile)
+        return {};
+
+    auto preset = readPresetFile (oldFile);
+    if (! preset)
+        return {};
+
+    preset->name = newName;
+    if (! writePresetFile (oldFile, *preset))
+        return {};
+
+    if (oldFile.getFullPathName() != newFile.getFullPathName())
+    {
+        // Never move onto an existing different file: the move would delete it.
+        if (newFile.exists() && newFile != oldFile)
+            return {};
+        if (! oldFile.moveFileTo (newFile))
+            return {};
+    }
+
+    replaceListKey ("favourites", userKey (oldName), userKey (newName));
+    replaceListKey ("recentPresets", userKey (oldName), userKey (newName));
+    return newName;
+}
+
+bool deletePreset (const juce::String& name)
+{
+    const auto file = fileForName (name);
+    if (! file.existsAsFile() || ! isUserPresetFile (file))
+        return false;
+
+    if (! file.moveToTrash() || file.exists())
+        if (! file.deleteFile())
+            return false;
+
+    replaceListKey ("favourites", userKey (name), {});
+    replaceListKey ("recentPresets", userKey (name), {});
+    return true;
+}
+
+bool updatePresetMeta (const juce::String& name, const PresetMeta& meta)
+{
+    const auto file = fileForName (name);
+    if (! isUserPresetFile (file))
+        return false;
+
+    auto preset = readPresetFile (file);
+    if (! preset)
+        return false;
+
+    preset->meta = meta;
+    preset->meta.tags = parseTags (meta.tags.joinIntoString (","));
+    return writePresetFile (file, *preset);
+}
+}

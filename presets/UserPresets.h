@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// User presets: one XML file per preset in the "Presets" folder beside the
+// settings file, named after the preset.
+namespace sotrand::presets
+{
+    struct PresetMeta
+    {
+        juce::String category { "User" };
+        juce::StringArray tags;
+        juce::String description;
+    };
+
+    struct Preset
+    {
+        juce::String name;
+        PresetMeta meta;
+        juce::NamedValueSet values;
+    };
+
+    enum SaveResult : int
+    {
+        saved = 0,
+        exists = 1,
+        noLegalName = 2,
+        writeFailed = 3
+    };
+
+    inline constexpr const char* kPresetExtension = ".quarne";
+
+    juce::File presetFolder();
+
+    // The preset file of a name inside the preset folder, or an empty File
+    // when the name could point anywhere else (separators, "..", control
+    // characters, drive letters, device names).
+    juce::File fileForName (const juce::String& name);
+
+    // A legal file name made from any text; empty when there is none.
+    juce::String safeFileName (const juce::String& text);
+
+    bool isUserPresetFile (const juce::File& file);
+    juce::Array<juce::File> userPresetFiles();
+    bool naturalCompare (const juce::File& a, const juce::File& b);
+
+    bool isMetaKey (const juce::String& attributeName);
+    juce::StringArray parseTags (const juce::String& text);
+
+    bool writePresetFile (const juce::File& file, const Preset& preset);
+    std::optional<Preset> readPresetFile (const juce::File& file);
+
+    SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName);
+    juce::String renamePreset (const juce::String& oldName, const juce::String& newText);
+    bool deletePreset (const juce::String& name);
+    bool updatePresetMeta (const juce::String& name, const PresetMeta& meta);
+
+    // Files larger than this are not read: the browser reads every file on
+    // each refresh.
+    inline constexpr juce::int64 kMaxPresetFileBytes = 256 * 1024;
+}

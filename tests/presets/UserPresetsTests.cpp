@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include "TestHome.h"
+#include "presets/PresetLists.h"
+#include "presets/PresetValues.h"
+#include "presets/UserPresets.h"
+#include "processor/QuarneProcessor.h"
+
+using namespace sotrand::presets;
+
+namespace
+{
+    struct UserPresets : ::testing::Test
+    {
+        void SetUp() override { presets_test::resetPresetState(); }
+        void TearDown() override { presets_test::resetPresetState(); }
+
+        static juce::File folder()
+        {
+            presetFolder().createDirectory();
+            return presetFolder();
+        }
+
+        static juce::File put (const juce::String& fileName, const juce::String& content)
+        {
+            auto f = folder().getChildFile (fileName);
+            f.replaceWithText (content);
+            return f;
+        }
+
+        static Preset preset (const juce::String& name, std::initializer_list<std::pair<const char*, double>> values = {})
+        {
+            Preset p;
+            p.name = name;
+            for (const auto& [id, v] : values)
+                p.values.set (id, v);
+            return p;
+        }
+
+        static juce::StringArray listedNames()
+        {
+            juce::StringArray names;
+            for (const auto& f : userPresetFiles())
+                names.add (f.getFileName());
+            return names;
+        }
+
+        static juce::String save (const juce::String& name, bool overwrite = false, SaveResult* result = nullptr)
+        {
+            juce::String savedName;
+            const auto r = savePreset (preset (name, { { "mix", 40.0 } }), overwrite, savedName);
+            if (result != nullptr)
+                *result = r;
+            return savedName;
+        }
+    };
+
+    juce::String attributesOf (const juce::String& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARNEPRESET " + body + "/>\r\n";
+    }
+}
+
+TEST_F (UserPresets, SafeFileNames)
+{
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] {
+        { "  My: Hall?  ", "My Hall" },
+        { "Verb...", "Verb" },
+        { "Verb . .", "Verb" },
+        { "...", "" },
+        { "", "" },
+        { "   ", "" },
+        { "con", "" },
+        { "Lpt9", "" },
+        { "CON1", "CON1" },
+        { "COM10", "COM10" },
+        { "#1 Snare", "1 Snare" },
+        { "NUL.x", "" },            // the device opens whatever the extension
+        { "CON.txt", "" },
+        { "aux .big", "" },
+        { "Console", "Console" },
+        { "Hall/Big", "HallBig" },
+        { "../../x", "....x" },
+        { "C:\\Windows\\x", "CWindowsx" },
+        { "Two\nLines\tTab", "TwoLinesTab" },
+        { "Bell\x07", "Bell" },
+        { "A\xc2\x85" "B", "AB" },     // NEL, a C1 control
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (safeFileName (juce::CharPointer_UTF8 (c.text)), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.text;
+
+    EXPECT_EQ (safeFileName (juce::String::repeatedString ("a", 300)), juce::String::repeatedString ("a", 128));
+
+    // Multi-byte names keep within the file system's 255 bytes, with room
+    // for the extension, and are cut on a character boundary.
+    for (auto* ch : { "\xc3\xa9", "\xe6\x9d\xb1", "\xf0\x9f\x8e\xb9" })
+    {
+        const auto name = safeFileName (juce::String::repeatedString (juce::CharPointer_UTF8 (ch), 129));
+        EXPECT_LE (name.getNumBytesAsUTF8(), 200u) << ch;
+        EXPECT_GE (name.getNumBytesAsUTF8(), 196u) << ch;
+        EXPECT_TRUE (name.containsOnly (juce::CharPointer_UTF8 (ch)));
+    }
+}
+
+TEST_F (UserPresets, FileForNameStaysInsideThePresetFolder)
+{
+    for (auto* hostile : { "", ".", "..", "../x", "../../etc/passwd", "/etc/passwd", "a/b", "a\\b", "..\\x",
+                           "C:x", "C:\\x", "x\ny", "x\ty", "\x7f", "NUL", "con.x" })
+        EXPECT_EQ (fileForName (hostile), juce::File()) << hostile;
+
+    // Names that a listed file may carry stay loadable.
+    for (auto* fine : { "#1,;@", "~", "~root", "..x", ".hidden", "Pad 10", "A  B" })
+    {
+        const auto f = fileForName (fine);
+        EXPECT_EQ (f.getParentDirectory(), presetFolder()) << fine;
+        EXPECT_EQ (f.getFileName(), juce::String (fine) + ".quarne") << fine;
+    }
+}
+
+TEST_F (UserPresets, WrittenFileHasTheFormat)
+{
+    Preset p;
+    p.name = "  Format  ";
+    p.meta.category = "  ";
+    p.meta.tags = parseTags ("Hall, Dark");
+    p.meta.description = " A test. ";
+    p.values.set ("modRate", (double) 0.6f);
+    p.values.set ("preDelay", 120.0);
+    p.values.set ("morph", 0.0);
+    p.values.set ("lowCut", 1.0e-6);
+    p.values.set ("bypass", 1.0);            // global: never written
+    p.values.set ("quality", 0.0);
+    p.values.set ("presetName", 3.0);        // a meta key cannot be a value
+    p.values.set ("notFinite", std::numeric_limits<double>::quiet_NaN());
+    p.values.set ("text", "12.5");
+    p.values.set ("list", juce::Array<juce::var> { 1.0 });
+
+    const auto file = folder().getChildFile ("Format.quarne");
+    ASSERT_TRUE (writePresetFile (file, p));
+
+    const auto expected = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n")
+                        + "<QUARNEPRESET modRate=\"0.6000000238418579\" preDelay=\"120.0\" morph=\"0.0\" lowCut=\"1.0e-6\"\r\n"
+                        + "              text=\"12.5\" presetName=\"Format\" presetCategory=\"User\" presetTags=\"hall, dark\"\r\n"
+                        + "              presetDescription=\"A test.\"/>\r\n";
+    EXPECT_EQ (file.loadFileAsString(), expected);
+}
+
+TEST_F (UserPresets, CapturedSoundsReadBackExactly)
+{
+    QuarneProcessor proc;
+    juce::NamedValueSet sound;
+    for (auto [id, v] : { std::pair { "modRate", 0.6 }, { "lowCut", 141.4213562 }, { "decay", 7.3 }, { "mix", 33.3 }, { "space", 2.0 }, { "width", 149.9 } })
+        sound.set (id, v);
+    applyValues (proc.parameters, sound);
+
+    Preset p;
+    p.name = "Round Trip";
+    p.values = captureValues (proc.parameters);
+    const auto file = folder().getChildFile ("Round Trip.quarne");
+    ASSERT_TRUE (writePresetFile (file, p));
+
+    const auto back = readPresetFile (file);
+    ASSERT_TRUE (back.has_value());
+    ASSERT_EQ (back->values.size(), 33);
+    for (const auto& entry : p.values)
+        EXPECT_EQ ((float) (double) back->values[entry.name], (float) (double) entry.value) << entry.name.toString();
+
+    QuarneProcessor fresh;
+    applyValues (fresh.parameters, back->values);
+    EXPECT_EQ (countChangedParameters (fresh.parameters, p.values), 0);
+    EXPECT_EQ (listedNames(), juce::StringArray ("Round Trip.quarne"));
+}
+
+TEST_F (UserPresets, BrokenFilesReadAsNoPreset)
+{
+    const auto big = attributesOf ("presetName=\"Big\" presetDescription=\"" + juce::String::repeatedString ("x", 300 * 1024) + "\"");
+    struct Case { const char* name; juce::String content; };
+    const Case cases[] {
+        { "empty",      {} },
+        { "not xml",    "this is not a preset" },
+        { "binary",     juce::String::charToString (0xfffd) + "\x01\x02" },
+        { "wrong root", attributesOf ("").replace ("QUARNEPRESET", "OTHERPRESET") },
+        { "no root",    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" },
+        { "too big",    big },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = put (juce::String (c.name) + ".quarne", c.content);
+        EXPECT_FALSE (readPresetFile (f).has_value()) << c.name;
+    }
+    EXPECT_EQ (userPresetFiles().size(), (int) std::size (cases));   // still listed, whatever they hold
+
+    folder().getChildFile ("Folder.quarne").createDirectory();
+    EXPECT_FALSE (readPresetFile (folder().getChildFile ("Folder.quarne")).has_value());
+    EXPECT_FALSE (readPresetFile (folder().getChildFile ("Missing.quarne")).has_value());
+    EXPECT_FALSE (readPresetFile (juce::File()).has_value());
+
+    // The root's case does not matter.
+    EXPECT_TRUE (readPresetFile (put ("lower.quarne", "<quarnepreset mix=\"40\"/>")).has_value());
+}
+
+TEST_F (UserPresets, AttributeTextsBecomeValuesOnlyWhenTheyAreNumbers)
+{
+    struct Case { const char* text; bool loaded; double value; };
+    const Case cases[] {
+        { "12", true, 12.0 }, { " 12 ", true, 12.0 }, { "1e3", true, 1000.0 }, { "-0.5", true, -0.5 }, { "+.5", true, 0.5 },
+        { "", false, 0 }, { "-", false, 0 }, { "abc", false, 0 }, { "12 dB", false, 0 }, { "0x10", false, 0 },
+        { "nan", false, 0 }, { "inf", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = put ("Values.quarne", attributesOf ("decay=\"" + juce::String (c.text) + "\" mix=\"40\""));
+        const auto p = readPresetFile (f);
+        ASSERT_TRUE (p.has_value()) << c.text;
+        EXPECT_EQ (p->values.contains ("decay"), c.loaded) << c.text;
+        if (c.loaded)
+        {
+            EXPECT_DOUBLE_EQ ((double) p->values["decay"], c.value) << c.text;
+        }
+        EXPECT_DOUBLE_EQ ((double) p->values["mix"], 40.0) << "the rest still loads";
+    }
+
+    // A number too large for a double loads, and then takes the default.
+    QuarneProcessor proc;
+    const auto huge = readPresetFile (put ("Huge.quarne", attributesOf ("decay=\"1e999\" mix=\"-1e999\" width=\"1e38\"")));
+    ASSERT_TRUE (huge.has_value());
+    EXPECT_FLOAT_EQ (valueFor (*proc.parameters.getParameter ("decay"), huge->values), 2.5f);
+    EXPECT_FLOAT_EQ (valueFor (*proc.parameters.getParameter ("mix"), huge->values), 30.0f);
+    EXPECT_FLOAT_EQ (valueFor (*proc.parameters.getParameter ("width"), huge->values), 150.0f);
+}
+
+TEST_F (UserPresets, MetaAttributes)
+{
+    auto p = readPresetFile (put ("File Name.quarne", attributesOf ("presetName=\"\" presetCategory=\"   \" presetTags=\"Hall, #Dark;hall ,,  \"")));
+    ASSERT_TRUE (p.has_value());
+    EXPECT_EQ (p->name, "");
+    EXPECT_EQ (p->meta.category, "User");
+    EXPECT_EQ (p->meta.tags, juce::StringArray ("hall", "dark"));
+
+    p = readPresetFile (put ("File Name.quarne", attributesOf ("presetName=\" Spaced \" presetCategory=\" Pads \"")));
+    EXPECT_EQ (p->name, " Spaced ");
+    EXPECT_EQ (p->meta.category, "Pads");
+
+    p = readPresetFile (put ("File Name.quarne", attributesOf ("mix=\"1\"")));
+    EXPECT_EQ (p->name, "File Name");
+    EXPECT_TRUE (p->meta.tags.isEmpty());
+
+    EXPECT_EQ (parseTags ("\"a,b\", ##C ; # d"), juce::StringArray ("\"a,b\"", "c", "d"));
+}
+
+TEST_F (UserPresets, ListingIsNaturalAndIgnoresTheExtensionCase)
+{
+    for (auto* name : { "Pad 10.quarne", "pad 2.quarne", "Pad 1.quarne", "Loud.QUARNE", "notes.txt", "quarne", ".quarne-1f.tmp" })
+        put (name, attributesOf ("mix=\"40\""));
+    folder().getChildFile ("Dir.quarne").createDirectory();
+    folder().getChildFile ("Dir.quarne/Inner.quarne").replaceWithText ("x");
+
+    EXPECT_EQ (listedNames(), juce::StringArray ("Loud.QUARNE", "Pad 1.quarne", "pad 2.quarne", "Pad 10.quarne"));
+
+    EXPECT_TRUE (isUserPresetFile (folder().getChildFile ("Loud.QUARNE")));
+    EXPECT_FALSE (isUserPresetFile (folder().getChildFile ("notes.txt")));
+    EXPECT_FALSE (isUserPresetFile (folder().getParentDirectory().getChildFile ("Elsewhere.quarne")));
+    EXPECT_FALSE (isUserPresetFile (juce::File()));
+
+    // A preset listed with an upper-case extension is found by its name.
+    EXPECT_EQ (fileForName ("Loud"), folder().getChildFile ("Loud.QUARNE"));
+    EXPECT_TRUE (deletePreset ("Loud"));
+}
+
+TEST_F (UserPresets, SavingNamesTheFileAfterTheLegalName)
+{
+    EXPECT_FALSE (presetFolder().exists());
+    SaveResult r {};
+    EXPECT_EQ (save ("Hall/Big", false, &r), "HallBig");
+    EXPECT_EQ (r, saved);
+    const auto file = presetFolder().getChildFile ("HallBig.quarne");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (readPresetFile (file)->name, "HallBig");
+
+    const auto before = file.loadFileAsString();
+    juce::String savedName = "untouched";
+    EXPECT_EQ (savePreset (preset ("HallBig", { { "mix", 90.0 } }), false, savedName), exists);
+    EXPECT_EQ (savedName, "untouched");
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (savePreset (preset ("HallBig", { { "mix", 90.0 } }), true, savedName), saved);
+    EXPECT_DOUBLE_EQ ((double) readPresetFile (file)->values["mix"], 90.0);
+
+    for (auto* bad : { "", "...", "CON", "nul.txt", "///" })
+    {
+        EXPECT_EQ (savePreset (preset (bad), true, savedName), noLegalName) << bad;
+    }
+
+    // Nothing but the preset is left behind.
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (UserPresets, FailedWritesLoseNothing)
+{
+    // A folder in the way of the preset file.
+    folder().getChildFile ("Blocked.quarne").createDirectory();
+    SaveResult r {};
+    save ("Blocked", true, &r);
+    EXPECT_EQ (r, writeFailed);
+    save ("Blocked", false, &r);
+    EXPECT_EQ (r, writeFailed);
+    EXPECT_TRUE (folder().getChildFile ("Blocked.quarne").isDirectory());
+
+    // Writing never replaces a folder, not even an empty one.
+    EXPECT_FALSE (writePresetFile (folder().getChildFile ("Blocked.quarne"), preset ("Blocked")));
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    // The preset folder cannot be made.
+    presetFolder().deleteRecursively();
+    presetFolder().replaceWithText ("a file, not a folder");
+    save ("Anything", false, &r);
+    EXPECT_EQ (r, writeFailed);
+    presetFolder().deleteFile();
+}
+
+TEST_F (UserPresets, RenameCarriesTheListsAlong)
+{
+    save ("Lead");
+    save ("Other");
+    setFavourites ({ "F:Snare Plate", "U:Lead", "U:Other" });
+    pushRecent (true, "Lead");
+
+    EXPECT_EQ (renamePreset ("Lead", "  Lead 2/ "), "Lead 2");
+    EXPECT_FALSE (fileForName ("Lead").exists());
+    EXPECT_EQ (readPresetFile (fileForName ("Lead 2"))->name, "Lead 2");
+    EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:Lead 2", "U:Other"));
+    EXPECT_EQ (recent(), juce::StringArray ("U:Lead 2"));
+
+    // A change of case only moves the file.
+    EXPECT_EQ (renamePreset ("Lead 2", "lead 2"), "lead 2");
+    EXPECT_EQ (listedNames(), juce::StringArray ("lead 2.quarne", "Other.quarne"));
+
+    // The same name again keeps everything.
+    EXPECT_EQ (renamePreset ("lead 2", "lead 2."), "lead 2");
+    EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:lead 2", "U:Other"));
+}
+
+TEST_F (UserPresets, RenameNeverReplacesAnotherPreset)
+{
+    save ("Lead");
+    save ("Other");
+    const auto otherText = fileForName ("Other").loadFileAsString();
+
+    EXPECT_EQ (renamePreset ("Lead", "Other"), "");
+    EXPECT_EQ (fileForName ("Other").loadFileAsString(), otherText);
+
+    // Where names are case-sensitive "other" is a third preset; where they
+    // are not it is "Other" itself. Either way nothing is lost.
+    put ("other.quarne", attributesOf ("presetName=\"other\" mix=\"12\""));
+    const auto before = listedNames();
+    EXPECT_EQ (renamePreset ("Other", "other"), before.size() == 3 ? "" : "other");
+    EXPECT_EQ (listedNames().size(), before.size());
+
+    EXPECT_EQ (renamePreset ("Missing", "New"), "");
+    EXPECT_EQ (renamePreset ("Lead", "..."), "");
+    EXPECT_EQ (renamePreset ("../Lead", "Stolen"), "");
+
+    // A preset file outside the folder is out of reach.
+    const auto outside = presets_test::testHome().getChildFile ("Outside.quarne");
+    outside.replaceWithText (attributesOf ("mix=\"1\""));
+    EXPECT_EQ (renamePreset ("../../Outside", "Inside"), "");
+    EXPECT_EQ (renamePreset (outside.getFullPathName().dropLastCharacters (7), "Inside"), "");
+    EXPECT_FALSE (deletePreset ("../../Outside"));
+    EXPECT_FALSE (deletePreset (outside.getFullPathName().dropLastCharacters (7)));
+    EXPECT_FALSE (updatePresetMeta ("../../Outside", {}));
+    EXPECT_TRUE (outside.existsAsFile());
+    outside.deleteFile();
+
+    // A folder named like a preset is not one.
+    folder().getChildFile ("Dir.quarne").createDirectory();
+    EXPECT_EQ (renamePreset ("Dir", "Dir2"), "");
+    EXPECT_FALSE (deletePreset ("Dir"));
+    EXPECT_TRUE (folder().getChildFile ("Dir.quarne").isDirectory());
+}
+
+TEST_F (UserPresets, DeleteUsesTheTrashWhenThereIsOneAndDropsTheKeys)
+{
+    save ("A");
+    save ("B");
+    setFavourites ({ "U:A", "F:Snare Plate", "U:B" });
+    pushRecent (true, "B");
+    pushRecent (true, "A");
+
+    EXPECT_FALSE (deletePreset ("Nothing"));
+    EXPECT_FALSE (deletePreset (""));
+    EXPECT_EQ (favourites().size(), 3);
+
+    EXPECT_TRUE (deletePreset ("A"));   // no trash folder here: deleted outright
+    EXPECT_FALSE (fileForName ("A").exists());
+    EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:B"));
+    EXPECT_EQ (recent(), juce::StringArray ("U:B"));
+
+    const auto trash = presets_test::testHome().getChildFile (".local/share/Trash/files");
+    ASSERT_TRUE (trash.createDirectory().wasOk());
+    EXPECT_TRUE (deletePreset ("B"));
+    EXPECT_FALSE (fileForName ("B").exists());
+    EXPECT_TRUE (trash.getChildFile ("B.quarne").existsAsFile());
+    EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate"));
+    trash.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (UserPresets, UpdateMetaKeepsNameAndValues)
+{
+    put ("Meta.quarne", attributesOf ("mix=\"44.5\" decay=\"3\" presetName=\"Meta\""));
+
+    PresetMeta meta;
+    meta.category = " Pads ";
+    meta.tags = juce::StringArray ("Warm", "#warm", " airy ", "");
+    meta.description = "Soft.";
+    ASSERT_TRUE (updatePresetMeta ("Meta", meta));
+
+    const auto p = readPresetFile (fileForName ("Meta"));
+    EXPECT_EQ (p->name, "Meta");
+    EXPECT_EQ (p->meta.category, "Pads");
+    EXPECT_EQ (p->meta.tags, juce::StringArray ("warm", "airy"));
+    EXPECT_EQ (p->meta.description, "Soft.");
+    EXPECT_DOUBLE_EQ ((double) p->values["mix"], 44.5);
+    EXPECT_DOUBLE_EQ ((double) p->values["decay"], 3.0);
+
+    EXPECT_FALSE (updatePresetMeta ("Missing", meta));
+    put ("Broken.quarne", "not xml");
+    EXPECT_FALSE (updatePresetMeta ("Broken", meta));
+    EXPECT_EQ (fileForName ("Broken").loadFileAsString(), "not xml");
+}
