@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -83,7 +84,16 @@ namespace
         return p;
     }
 
-    // Collects each run's CPU time per iteration while printing as usual.
+    // Other processes only ever add time, so the fastest of several
+    // repetitions is the fairest estimate of each one's own cost.
+    benchmark::internal::Benchmark* repeated (benchmark::internal::Benchmark* b)
+    {
+        return b->Repetitions (7)
+            ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::ranges::min_element (v); })
+            ->ReportAggregatesOnly (true);
+    }
+
+    // Collects each benchmark's fastest CPU time per iteration while printing as usual.
     struct RatioReporter : benchmark::ConsoleReporter
     {
         std::map<std::string, double> cpu;
@@ -91,7 +101,8 @@ namespace
         void ReportRuns (const std::vector<Run>& runs) override
         {
             for (const auto& r : runs)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                if (r.aggregate_name == "min")
+                    cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
             ConsoleReporter::ReportRuns (runs);
         }
     };
@@ -99,7 +110,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::RegisterBenchmark ("juce::dsp::Reverb", juceReverb);
+    repeated (benchmark::RegisterBenchmark ("juce::dsp::Reverb", juceReverb));
     struct Named { const char* name; ReverbBlockParams p; };
     const Named cases[] {
         { "HQ Hall", setting (0, 0, true) },
@@ -112,7 +123,7 @@ int main (int argc, char** argv)
         { "HQ worst: VINTAGE + reverse + shimmer + bloom + air", worstCase() },
     };
     for (const auto& c : cases)
-        benchmark::RegisterBenchmark (c.name, [p = c.p] (benchmark::State& s) { quarne (s, p); });
+        repeated (benchmark::RegisterBenchmark (c.name, [p = c.p] (benchmark::State& s) { quarne (s, p); }));
 
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
@@ -121,7 +132,7 @@ int main (int argc, char** argv)
     const auto reference = reporter.cpu.find ("juce::dsp::Reverb");
     if (reference == reporter.cpu.end() || reference->second <= 0.0)
         return 0;
-    std::printf ("\nCost relative to juce::dsp::Reverb (48 kHz stereo, %d-sample blocks):\n", blockSize);
+    std::printf ("\nCost relative to juce::dsp::Reverb (48 kHz stereo, %d-sample blocks, fastest of 7):\n", blockSize);
     for (const auto& c : cases)
         if (auto it = reporter.cpu.find (c.name); it != reporter.cpu.end())
             std::printf ("  %-55s %5.2fx\n", c.name, it->second / reference->second);

@@ -114,6 +114,14 @@ namespace
         }
     }
 
+    // Nearest step, halves away from zero; the integer conversion is far
+    // cheaper than std::round on the baseline instruction set.
+    float quantise (float x, float step)
+    {
+        const float steps = std::clamp (x / step, -1.0e9f, 1.0e9f);
+        return static_cast<float> (static_cast<long long> (steps + std::copysign (0.5f, steps))) * step;
+    }
+
     // A fixed pairwise sum, so it vectorises without reordering between runs.
     template <int N>
     float sumLines (const float* x)
@@ -821,8 +829,8 @@ void ReverbEngine::runOutput (float* outLeft, float* outRight, int m)
             R = vintageLowPass[5].process (vintageLowPass[4].process (R));
             if (b.quantum > 0.0f)
             {
-                L = std::round (L / b.quantum) * b.quantum;
-                R = std::round (R / b.quantum) * b.quantum;
+                L = quantise (L, b.quantum);
+                R = quantise (R, b.quantum);
             }
             noiseEnvelope = std::max (noiseEnvelope * b.release, std::abs (L) + std::abs (R));
             if (b.noise > 0.0f && noiseEnvelope > 0.000001f)
