@@ -367,6 +367,9 @@ TEST (ProcessorAudio, HostBlockSizesDoNotChangeTheSound)
 
 TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
 {
+    if (! quarne::test::probeAvailable)
+        GTEST_SKIP() << "the allocation probe does not run under a sanitizer";
+
     struct Setting { const char* id; float value; };
     const std::vector<std::vector<Setting>> settings = {
         {},

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#if ! (defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__))
+
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -67,3 +69,14 @@ void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+
+#else
+
+namespace quarne::test
+{
+    AudioThreadProbe::AudioThreadProbe() {}
+    AudioThreadProbe::~AudioThreadProbe() {}
+    ProbeCounts AudioThreadProbe::counts() const { return {}; }
+}
+
+#endif

@@ -14,6 +14,14 @@ namespace quarne::test
         std::size_t locks = 0;
     };
 
+    // Sanitizers bring their own allocator and lock interceptors: there the
+    // probe counts nothing, and tests that rely on it skip.
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr bool probeAvailable = false;
+   #else
+    constexpr bool probeAvailable = true;
+   #endif
+
     class AudioThreadProbe
     {
     public:
