@@ -79,7 +79,10 @@ Host::Host (HostOptions o)
     clapHost.get_extension = [] (const clapabi::Host* h, const char* id) { return self (h).extension (id); };
     clapHost.request_restart = [] (const clapabi::Host* h) { ++self (h).restartRequests; };
     clapHost.request_process = [] (const clapabi::Host*) {};
-    clapHost.request_callback = [] (const clapabi::Host* h) { ++self (h).callbackRequests; };
+    clapHost.request_callback = [] (const clapabi::Host* h) {
+        ++self (h).callbackRequests;
+        ++self (h).allCallbackRequests;
+    };
 }
 
 Host::~Host()
@@ -314,7 +317,10 @@ void Host::pump (std::chrono::milliseconds duration)
         if (! due.empty())
             if (const auto* ext = extension<clapabi::PluginTimerSupport> (clapabi::kExtTimerSupport))
                 for (auto id : due)
+                {
                     ext->on_timer (plugin, id);
+                    ++timerCalls;
+                }
 
         // Descriptors that are ready.
         std::vector<pollfd> ready;
@@ -326,7 +332,14 @@ void Host::pump (std::chrono::milliseconds duration)
             if (const auto* ext = extension<clapabi::PluginPosixFdSupport> (clapabi::kExtPosixFdSupport))
                 for (auto& p : ready)
                     if (p.revents != 0)
+                    {
                         ext->on_fd (plugin, p.fd, clapabi::kFdRead);
+                        ++fdCalls;
+
+                        pollfd again { p.fd, POLLIN, 0 };
+                        if (::poll (&again, 1, 0) > 0)
+                            ++fdsLeftReady;
+                    }
         }
         else
         {

@@ -82,10 +82,16 @@ public:
     std::atomic<int> rescans { 0 };
     std::atomic<std::uint32_t> rescanFlags { 0 };
     std::atomic<int> flushRequests { 0 };
-    std::atomic<int> callbackRequests { 0 };
+    std::atomic<int> callbackRequests { 0 };      // not yet served by pump
+    std::atomic<int> allCallbackRequests { 0 };
     std::atomic<int> restartRequests { 0 };
     std::atomic<int> tailChanges { 0 };
     std::atomic<int> dirtyMarks { 0 };
+
+    // How pump served the plug-in.
+    int timerCalls = 0;
+    int fdCalls = 0;
+    int fdsLeftReady = 0;     // descriptors still ready right after on_fd
 
     std::size_t timerCount() const;
     std::vector<int> fds() const;
