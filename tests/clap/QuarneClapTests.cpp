@@ -16,10 +16,23 @@ using namespace std::chrono_literals;
 
 namespace
 {
+    // Loaded for the whole run and released before exit, as a host does: a
+    // deinit from an exit handler would run after the plug-in's own statics
+    // made after the load are gone.
+    std::unique_ptr<Library> loadedLibrary;
+
+    struct LibraryEnvironment : ::testing::Environment
+    {
+        void TearDown() override { loadedLibrary.reset(); }
+    };
+
+    [[maybe_unused]] auto* const libraryEnvironment = ::testing::AddGlobalTestEnvironment (new LibraryEnvironment);
+
     const Library& quarneLibrary()
     {
-        static const Library library (QUARNE_CLAP_PATH);
-        return library;
+        if (loadedLibrary == nullptr)
+            loadedLibrary = std::make_unique<Library> (QUARNE_CLAP_PATH);
+        return *loadedLibrary;
     }
 
     // Deterministic test signals.
