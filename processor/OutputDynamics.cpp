@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586;
+    constexpr double kMudHz = 300.0;
     constexpr float kGateThreshold = 0.0056f;
     constexpr float kSettled = 1.0e-6f;
     // The float recursion towards 1 stalls a few ulps short of it.
@@ -26,15 +26,7 @@ void OutputDynamics::prepare (double fs)
     mudAttack = coefficient (0.005, fs);
     mudRelease = coefficient (0.15, fs);
 
-    // 300 Hz band-pass, constant 0 dB peak gain, Q 0.8.
-    const auto w = kTwoPi * 300.0 / fs;
-    const auto alpha = std::sin (w) / 1.6;
-    const auto a0 = 1.0 + alpha;
-    detector.b0 = (float) (alpha / a0);
-    detector.b1 = 0.0f;
-    detector.b2 = (float) (-alpha / a0);
-    detector.a1 = (float) (-2.0 * std::cos (w) / a0);
-    detector.a2 = (float) ((1.0 - alpha) / a0);
+    detector.setCoefficients (bandPassCoefficients (fs, kMudHz, 0.8));
 
     reset();
 }
@@ -46,7 +38,7 @@ void OutputDynamics::reset()
     mudCutDb = 0.0f;
     holdCounter = updateCounter = 0;
     duckFloor = 1.0f;
-    detector.s1 = detector.s2 = 0.0f;
+    detector.reset();
     peakLeft = {};
     peakRight = {};
 }
@@ -134,18 +126,9 @@ void OutputDynamics::process (float* wetLeft, float* wetRight,
                 if (std::abs (cut - mudCutDb) > 0.05f)
                 {
                     mudCutDb = cut;
-                    const auto A = std::pow (10.0, cut / 40.0);
-                    const auto w = kTwoPi * 300.0 / sampleRate;
-                    const auto alpha = std::sin (w) / 2.0;
-                    const auto a0 = 1.0 + alpha / A;
-                    const auto cosw = std::cos (w);
-                    for (auto* f : { &peakLeft, &peakRight })
-                    {
-                        f->b0 = (float) ((1.0 + alpha * A) / a0);
-                        f->b1 = f->a1 = (float) (-2.0 * cosw / a0);
-                        f->b2 = (float) ((1.0 - alpha * A) / a0);
-                        f->a2 = (float) ((1.0 - alpha / A) / a0);
-                    }
+                    const auto c = peakingCoefficients (sampleRate, kMudHz, 1.0, cut);
+                    peakLeft.setCoefficients (c);
+                    peakRight.setCoefficients (c);
                 }
             }
             updateCounter = (updateCounter + 1) & 31;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Biquad.h"
+
 // Gate, duck and mud guard on the wet signal of each sub-block. A plain
 // record: prepared with the processor, used on the audio thread only.
 struct OutputDynamics
@@ -9,20 +11,6 @@ struct OutputDynamics
         float gate = 0.0f;     // 0..10
         float duck = 0.0f;     // 0..10
         float mudGuard = 0.0f; // 0..10
-    };
-
-    struct Filter
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float s1 = 0.0f, s2 = 0.0f;
-
-        float process (float x) noexcept
-        {
-            const auto y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
     };
 
     double sampleRate = 48000.0;
@@ -42,8 +30,8 @@ struct OutputDynamics
     // the cut smoothly instead of jumping back to full level.
     float duckFloor = 1.0f;
 
-    Filter detector;
-    Filter peakLeft, peakRight;
+    Biquad detector;             // 300 Hz band-pass on the dry input
+    Biquad peakLeft, peakRight;  // 300 Hz cut on the wet signal
 
     void prepare (double fs);
     void reset();
