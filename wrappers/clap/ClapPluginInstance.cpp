@@ -270,7 +270,7 @@ bool ClapPluginInstance::init()
     if (hostTail != nullptr && hostTail->changed == nullptr)
         hostTail = nullptr;
 
-    messageLoop = std::make_unique<HostMessageLoop> (host, plugin);
+    messageLoop = std::make_unique<HostMessageLoop> (host);
 
     processor.reset (createPluginFilter());
     if (processor == nullptr)
@@ -374,12 +374,6 @@ void ClapPluginInstance::onMainThread()
 bool ClapPluginInstance::onHostAudioThread() const
 {
     return insideAudioCallback || (hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread (&host));
-}
-
-bool ClapPluginInstance::onHostMainThread() const
-{
-    return hostThreadCheck != nullptr ? hostThreadCheck->is_main_thread (&host)
-                                      : juce::MessageManager::getInstance()->isThisTheMessageThread();
 }
 
 //==============================================================================

@@ -107,7 +107,6 @@ private:
     void renderRange (std::uint32_t start, std::uint32_t end);
 
     bool onHostAudioThread() const;
-    bool onHostMainThread() const;
 
     // juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;

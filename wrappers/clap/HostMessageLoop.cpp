@@ -31,8 +31,8 @@ namespace
     }
 }
 
-HostMessageLoop::HostMessageLoop (const clapabi::Host& h, const clapabi::Plugin& p)
-    : host (h), plugin (p)
+HostMessageLoop::HostMessageLoop (const clapabi::Host& h)
+    : host (h)
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 

@@ -24,17 +24,13 @@ namespace quarne::clap
 class HostMessageLoop
 {
 public:
-    HostMessageLoop (const clapabi::Host& host, const clapabi::Plugin& plugin);
+    explicit HostMessageLoop (const clapabi::Host& host);
     ~HostMessageLoop();
 
     // Plug-in callbacks, main thread.
     void onTimer (clapabi::Id timerId);
     void onFd (int fd, std::uint32_t flags);
     void onMainThread();
-
-    bool usesTimer() const noexcept   { return timerId != clapabi::kInvalidId; }
-    bool usesFds() const noexcept     { return hostFds != nullptr; }
-    bool usesWatcher() const noexcept { return watcher.joinable(); }
 
     // Dispatches every message waiting in JUCE's queue on the calling thread,
     // which must be the host's main thread.
@@ -48,7 +44,6 @@ private:
     void watch();
 
     const clapabi::Host& host;
-    const clapabi::Plugin& plugin;
     const clapabi::HostTimerSupport* hostTimers = nullptr;
     const clapabi::HostPosixFdSupport* hostFds = nullptr;
     clapabi::Id timerId = clapabi::kInvalidId;
