@@ -265,6 +265,9 @@ void QuarneProcessor::applySourcePreset (int index)
 
 void QuarneProcessor::writeMorphState (juce::ValueTree& state) const
 {
+    // A tree restored from an earlier state may still carry its old child.
+    state.removeChild (state.getChildWithName ("MORPH"), nullptr);
+
     juce::ValueTree morph ("MORPH");
     for (size_t i = 0; i < kMorphParameterIds.size(); ++i)
     {
@@ -398,13 +401,7 @@ void QuarneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     platform.onAudioBlock (buffer, midi, false);
     processAudio (buffer);
 
-    const auto c = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels());
-    if (c > 0)
-    {
-        buffer.getWritePointer (0); // the gate writes: the buffer is no longer clear
-        platform.fadeGate.process (buffer.getArrayOfWritePointers(), c, buffer.getNumSamples(),
-                                   currentSampleRate > 0.0 ? currentSampleRate : getSampleRate(), 30.0);
-    }
+    platform.processOutputFade (buffer, 30.0);
 
     midi.clear();
 }
