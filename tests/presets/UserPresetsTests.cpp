@@ -296,6 +296,20 @@ TEST_F (UserPresets, SavingNamesTheFileAfterTheLegalName)
 
     // Nothing but the preset is left behind.
     EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    // Hostile and long names still land inside the folder, under a name the
+    // file system takes.
+    for (const auto& name : { juce::String ("../../Escape"), juce::String ("/abs/path"), juce::String ("C:\\x:y"),
+                              juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\x9d\xb1"), 129),
+                              juce::String::repeatedString ("n", 300) })
+    {
+        EXPECT_EQ (savePreset (preset (name), false, savedName), saved) << name;
+        const auto file = fileForName (savedName);
+        EXPECT_EQ (file.getParentDirectory(), presetFolder()) << name;
+        ASSERT_TRUE (readPresetFile (file).has_value()) << name;
+        EXPECT_EQ (readPresetFile (file)->name, savedName);
+    }
+    EXPECT_FALSE (presetFolder().getParentDirectory().getChildFile ("Escape.quarne").exists());
 }
 
 TEST_F (UserPresets, FailedWritesLoseNothing)
