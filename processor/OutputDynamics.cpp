@@ -126,9 +126,9 @@ void OutputDynamics::process (float* wetLeft, float* wetRight,
                 if (std::abs (cut - mudCutDb) > 0.05f)
                 {
                     mudCutDb = cut;
-                    const auto c = peakingCoefficients (sampleRate, kMudHz, 1.0, cut);
-                    peakLeft.setCoefficients (c);
-                    peakRight.setCoefficients (c);
+                    const auto peak = peakingCoefficients (sampleRate, kMudHz, 1.0, cut);
+                    peakLeft.setCoefficients (peak);
+                    peakRight.setCoefficients (peak);
                 }
             }
             updateCounter = (updateCounter + 1) & 31;
