@@ -20,8 +20,9 @@ namespace servicestest
         {
             void SetUp() override
             {
+                // Unique, because test processes run side by side.
                 auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("quarne-services-test", {}, false);
+                                .getChildFile ("quarne-services-test-" + juce::Uuid().toString());
                 home() = root.getChildFile ("home");
                 ASSERT_TRUE (home().createDirectory().wasOk());
 
@@ -35,6 +36,13 @@ namespace servicestest
             {
                 zelk::settings::release();
                 home().getParentDirectory().deleteRecursively();
+
+                // The settings' inter-process lock file, named after this
+                // run's settings file.
+                const auto lockName = "ZelkDSP-QUARNE-settings-"
+                                    + juce::String::toHexString (zelk::settings::file().getFullPathName().hashCode64());
+                for (auto folder : { "/var/tmp", "/tmp" })
+                    juce::File (folder).getChildFile (lockName).deleteFile();
             }
         };
 
