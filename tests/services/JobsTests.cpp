@@ -1,3 +1,4 @@
+#include "processor/QuarneProcessor.h"
 #include "services/OnlineJobs.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +124,24 @@ TEST (JobWait, OutsideAJobItSimplySleeps)
     const auto before = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE (waitUnlessCancelled (30));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - before, 29.0);
+}
+
+TEST_F (Jobs, JobThreadsLiveUntilTheLastPluginInstanceIsDestroyed)
+{
+    for (bool firstGoesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstGoesFirst ? "first closed first" : "last closed first");
+        auto first = std::make_unique<QuarneProcessor>();
+        auto second = std::make_unique<QuarneProcessor>();
+        EXPECT_EQ (liveInstances, 2);
+
+        ASSERT_TRUE (startJob (kUpdateCheckSlot, [] { waitUnlessCancelled (60000); }));
+
+        (firstGoesFirst ? first : second).reset();
+        EXPECT_TRUE (isJobRunning (kUpdateCheckSlot));
+
+        (firstGoesFirst ? second : first).reset();
+        EXPECT_FALSE (isJobRunning (kUpdateCheckSlot));
+        EXPECT_EQ (liveInstances, 0);
+    }
 }

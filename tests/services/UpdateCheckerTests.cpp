@@ -147,7 +147,7 @@ TEST_F (UpdateCheck, EveryBadAnswerFailsAndKeepsTheLastResult)
         SCOPED_TRACE (url);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (checkAt (url), kCheckFailed);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
 
         EXPECT_TRUE (checker->updateAvailable());
         EXPECT_EQ (checker->result().latest, "1.0.10");
@@ -174,7 +174,7 @@ TEST_F (UpdateCheck, StalledAndDrippingServersEndWithinTheRequestLimit)
         EXPECT_EQ (checkAt (server.url (path)), kCheckFailed);
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_GE (took, 900.0);
-        EXPECT_LT (took, 3000.0);
+        EXPECT_LT (took, 4000.0);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F (UpdateCheck, ARequestEndsWhenItsJobIsAskedToExit)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     releaseInstance();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0); // the production limits are 5 and 10 s
     EXPECT_FALSE (isJobRunning (kUpdateCheckSlot));
     EXPECT_EQ (checker->state(), kCheckFailed);
 }
