@@ -2,8 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "platform/FadeGate.h"
+#include "platform/MidiLearnMap.h"
+#include "presets/UserPresets.h"
+
+#include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <optional>
 
 class QuarneProcessor;
 
@@ -12,21 +19,50 @@ namespace sotrand
     // Where the current preset came from.
     enum PresetSource : int { factory = 0, user = 1, file = 2 };
 
-    // Stand-in for the per-instance controller: host programs and host state
-    // over the parameter tree, a pass-through fade gate. Replaced by the full
-    // controller (sound slots, undo steps, fades, MIDI learn).
+    juce::String presetSourceName (PresetSource source);
+    PresetSource presetSourceFromName (const juce::String& text);
+
+    // The per-instance controller beside the processor: preset identity, the
+    // four sound slots, undo steps, host programs and host state, the MIDI
+    // learn map, and the queue that holds a change back until the output has
+    // faded to silence. The only way presets, slots and undo change.
     class Platform : public juce::AudioProcessorListener,
                      private juce::Timer,
                      private juce::AsyncUpdater
     {
     public:
+        using FadeGate = sotrand::FadeGate;
+
+        struct Identity
+        {
+            juce::String name { "Init" };
+            PresetSource source = factory;
+            int slot = 0;
+
+            bool operator== (const Identity& other) const
+            {
+                return name == other.name && source == other.source && slot == other.slot;
+            }
+            bool operator!= (const Identity& other) const { return ! operator== (other); }
+        };
+
+        struct Slot
+        {
+            bool valid = false;
+            juce::NamedValueSet values;
+            juce::String name;
+            PresetSource source = factory;
+        };
+
+        struct Target
+        {
+            juce::NamedValueSet values;
+            juce::String name;
+            PresetSource source = factory;
+        };
+
         Platform (QuarneProcessor& processor, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager& undoManager);
         ~Platform() override;
-
-        struct FadeGate
-        {
-            void process (float* const* channels, int numChannels, int numSamples, double sampleRate, double holdMs) noexcept;
-        };
 
         juce::ChangeBroadcaster broadcaster;
 
@@ -35,11 +71,24 @@ namespace sotrand
         std::function<void (juce::ValueTree&)> onWriteState;
         std::function<void (juce::ValueTree&)> onReadState;
 
-        void onAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
+        //==============================================================================
+        // The action queue.
+        void runAction (std::function<void()> action, bool fade);
+        void runPendingActions();
+        bool shouldFade() const;
+        int numQueuedActions() const;
+        bool isFadeRequestOpen() const noexcept { return fadeRequested; }
 
-        void writeState (juce::MemoryBlock& dest);
-        void readState (const void* data, int sizeInBytes);
+        // Identity.
+        void setIdentity (const Identity& identity, bool tellHost);
+        Identity identity() const;
+        juce::String currentName() const;
+        PresetSource currentSource() const;
+        int currentSlot() const;
+        juce::String copyLabel() const;
+        Slot slotAt (int index) const;
 
+        // Host programs.
         int numPrograms() const;
         juce::String programName (int index) const;
         void setCurrentProgram (int index);
@@ -47,22 +96,102 @@ namespace sotrand
 
         void setUiSize (float size);
 
-        FadeGate fadeGate;
-        std::atomic<float> uiSize { 0.0f };
+        //==============================================================================
+        // Audio thread.
+        void onAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
+        void processOutputFade (juce::AudioBuffer<float>& buffer, double holdMs) noexcept;
 
+        //==============================================================================
+        // Undo steps and preset actions.
+        void beginUndoStep();
+        void step (int delta);
+        void selectSlot (int index);
+        void copySlotToOther();
+        void undo();
+        void redo();
+        static bool isPresetUndoLabel (const juce::String& name);
+
+        //==============================================================================
+        // Host state.
+        void writeState (juce::MemoryBlock& dest);
+        void readState (const void* data, int sizeInBytes);
+
+        //==============================================================================
+        // Preset files.
+        bool loadFactoryPreset (int index, bool addToRecent);
+        bool loadFactoryPresetNamed (const juce::String& name);
+        bool loadInit();
+        bool loadUserPreset (const juce::String& name);
+        bool loadFile (const juce::File& file);
+        presets::SaveResult saveUserPreset (const juce::String& name, const presets::PresetMeta& meta, bool overwrite);
+        presets::SaveResult resaveCurrentUserPreset();
+        bool saveToFile (const juce::File& file);
+        bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
+        bool deleteUserPreset (const juce::String& name);
+        bool updateUserPresetMeta (const juce::String& name, const presets::PresetMeta& meta);
+        presets::Preset currentPreset() const;
+
+        //==============================================================================
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
 
     private:
-        void timerCallback() override {}
-        void handleAsyncUpdate() override;
-        void loadFactoryPreset (int index);
-
         QuarneProcessor& processor;
         juce::AudioProcessorValueTreeState& parameters;
         juce::UndoManager& undoManager;
+        const juce::Identifier stateType;
+
+    public:
+        MidiLearnMap midiLearn;
+        FadeGate fadeGate;
+
+    private:
+        juce::CriticalSection lock;
+        juce::String name { "Init" };
+        PresetSource source = factory;
+        int slot = 0;
+        std::array<Slot, 4> slots;
+        juce::ValueTree restoredState;
+        std::deque<std::function<void()>> actionQueue;
 
         std::atomic<int> currentProgramIndex { 0 };
         std::atomic<int> pendingProgram { -1 };
+
+    public:
+        std::atomic<float> uiSize { 0.0f };
+
+    private:
+        // Read by gesture callbacks on any thread, so atomic.
+        std::atomic<bool> applying { false };
+        std::atomic<int> gestureCount { 0 };
+        bool fadeRequested = false;
+        std::int32_t fadeRequestId = 0;
+        double fadeRequestTime = 0.0;
+        int refades = 0;
+        std::atomic<double> lastBlockTime { -1.0e12 };
+        std::atomic<double> blockMs { 0.0 };
+        std::atomic<bool> blockBypassed { false };
+
+        class IdentityAction;
+
+        void timerCallback() override;
+        void handleAsyncUpdate() override;
+
+        void openFadeRequest();
+        void closeFadeRequest();
+
+        void load (const Target& target);
+        void applyWithUndo (const juce::NamedValueSet& values, const Identity& newIdentity, const juce::String& stepName);
+        void applyTarget (const Target& target);
+        void applyStep (int delta);
+        std::optional<Target> findNeighbour (int delta) const;
+        Slot captureSlot() const;
+        void applySlotSwitch (int index);
+        void applySlotCopy();
+        void syncStateFromParameters();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Platform)
     };
 }

@@ -1,0 +1,382 @@
+#include "platform/Platform.h"
+
+#include "presets/FactoryBank.h"
+#include "processor/QuarneProcessor.h"
+#include "services/Log.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace sotrand
+{
+namespace
+{
+    constexpr float kTolerance = 1.0e-6f;
+    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
+
+    // Our state is three levels deep; far deeper text is no state of ours and
+    // would only exhaust the stack of the recursive parser.
+    constexpr int kMaxXmlDepth = 64;
+
+    const juce::Identifier kParam ("PARAM");
+    const juce::Identifier kId ("id");
+    const juce::Identifier kValue ("value");
+
+    float snappedNormalised (const juce::RangedAudioParameter& p, float plain)
+    {
+        const auto& range = p.getNormalisableRange();
+        return range.convertTo0to1 (range.snapToLegalValue (plain));
+    }
+
+    float currentPlain (const juce::RangedAudioParameter& p)
+    {
+        const auto& range = p.getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
+    }
+
+    // Text that is wholly one decimal number: sign, digits, point, exponent.
+    bool isDecimalNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        auto digitsIn = [&p]
+        {
+            int n = 0;
+            while (juce::CharacterFunctions::isDigit (*p)) { ++p; ++n; }
+            return n;
+        };
+
+        if (*p == '+' || *p == '-')
+            ++p;
+        auto mantissa = digitsIn();
+        if (*p == '.')
+        {
+            ++p;
+            mantissa += digitsIn();
+        }
+        if (mantissa == 0)
+            return false;
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (digitsIn() == 0)
+                return false;
+        }
+        return p.isEmpty();
+    }
+
+    // The number a stored value stands for, when it is exactly that: a finite
+    // number, or text that is wholly one finite decimal number.
+    std::optional<double> exactNumber (const juce::var& v)
+    {
+        double d = 0.0;
+        if (v.isDouble() || v.isInt() || v.isInt64())
+            d = (double) v;
+        else if (v.isString() && isDecimalNumber (v.toString().trim()))
+            d = v.toString().trim().getDoubleValue();
+        else
+            return std::nullopt;
+
+        if (! std::isfinite (d))
+            return std::nullopt;
+        return d;
+    }
+
+    bool namesNonFinite (const juce::String& text)
+    {
+        auto t = text.trim().toLowerCase();
+        if (t.startsWithChar ('+') || t.startsWithChar ('-'))
+            t = t.substring (1);
+        return t.startsWith ("nan") || t.startsWith ("inf");
+    }
+
+    // The number a stored value reads as (what the parameter tree would make
+    // of it), or nothing when it is not finite.
+    std::optional<double> readNumber (const juce::var& v)
+    {
+        if (auto exact = exactNumber (v))
+            return exact;
+        if (v.isString() && namesNonFinite (v.toString()))
+            return std::nullopt;
+
+        const auto d = (double) v;
+        if (! std::isfinite (d))
+            return std::nullopt;
+        return d;
+    }
+
+    bool tooDeep (const char* text, size_t length)
+    {
+        int depth = 0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (text[i] == '<' && i + 1 < length)
+            {
+                const auto next = text[i + 1];
+                if (next == '/')
+                    --depth;
+                else if (next != '?' && next != '!' && ++depth > kMaxXmlDepth)
+                    return true;
+            }
+            else if (text[i] == '/' && i + 1 < length && text[i + 1] == '>')
+            {
+                --depth;
+            }
+        }
+        return false;
+    }
+
+    // The XML of a host state, or null with the reason.
+    std::unique_ptr<juce::XmlElement> parseContainer (const void* data, int sizeInBytes, juce::String& failure)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+        {
+            failure = "too short";
+            return nullptr;
+        }
+
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+        {
+            failure = "not a state of this plug-in";
+            return nullptr;
+        }
+
+        const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (length <= 0)
+        {
+            failure = "bad length";
+            return nullptr;
+        }
+
+        // The text is copied with a terminating zero: the UTF-8 decoder may
+        // read past a truncated multi-byte sequence at the end.
+        const auto textBytes = (size_t) juce::jmin (length, sizeInBytes - 8);
+        juce::MemoryBlock text (textBytes + 4, true);
+        text.copyFrom (bytes + 8, 0, textBytes);
+
+        const auto* chars = static_cast<const char*> (text.getData());
+        if (tooDeep (chars, textBytes))
+        {
+            failure = "nested too deeply";
+            return nullptr;
+        }
+
+        auto xml = juce::parseXML (juce::String::fromUTF8 (chars, (int) textBytes));
+        if (xml == nullptr)
+            failure = "no XML";
+        return xml;
+    }
+
+    juce::String describe (const juce::String& name, PresetSource source)
+    {
+        return "\"" + name.substring (0, 200) + "\" (" + presetSourceName (source) + ")";
+    }
+}
+
+//==============================================================================
+void Platform::writeState (juce::MemoryBlock& dest)
+{
+    juce::ValueTree restored;
+    Identity current;
+    {
+        const juce::ScopedLock sl (lock);
+        restored = restoredState;
+        current = { name, source, slot };
+    }
+
+    juce::ValueTree tree (stateType);
+    tree.setProperty ("stateVersion", 1, nullptr);
+    tree.setProperty ("presetName", current.name, nullptr);
+    tree.setProperty ("presetBank", presetSourceName (current.source), nullptr);
+    if (const auto scale = uiSize.load(); scale > 0.0f)
+        tree.setProperty ("uiSize", (double) scale, nullptr);
+
+    std::set<juce::String> ids;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        const auto id = ranged->getParameterID();
+        ids.insert (id);
+
+        juce::ValueTree child (kParam);
+        child.setProperty (kId, id, nullptr);
+
+        // A value read back unchanged is written as it was read, so repeated
+        // saves never drift through float conversion.
+        juce::var value ((double) currentPlain (*ranged));
+        if (restored.isValid())
+        {
+            const auto stored = restored.getChildWithProperty (kId, id).getProperty (kValue);
+            if (const auto number = exactNumber (stored))
+                if (std::abs (snappedNormalised (*ranged, (float) *number) - ranged->getValue()) <= kTolerance)
+                    value = stored;
+        }
+
+        child.setProperty (kValue, value, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    // Parameters of another version pass through untouched.
+    for (const auto& child : restored)
+        if (child.hasType (kParam) && ids.count (child.getProperty (kId).toString()) == 0)
+            tree.appendChild (child.createCopy(), nullptr);
+
+    tree.appendChild (midiLearn.saveState(), nullptr);
+
+    if (onWriteState)
+        onWriteState (tree);
+
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+}
+
+//==============================================================================
+void Platform::readState (const void* data, int sizeInBytes)
+{
+    cancelPendingUpdate();
+    pendingProgram = -1;
+
+    juce::String failure;
+    const auto xml = parseContainer (data, sizeInBytes, failure);
+    if (xml != nullptr && ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        failure = "root element <" + xml->getTagName().substring (0, 64) + ">";
+
+    if (xml == nullptr || failure.isNotEmpty())
+    {
+        zelk::support::writeLogLine ("Host state ignored (" + juce::String (sizeInBytes) + " bytes): " + failure);
+        return;
+    }
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    const auto readName = tree.getProperty ("presetName", "Init").toString();
+    const auto readSource = presetSourceFromName (tree.getProperty ("presetBank").toString());
+    const auto scale = (float) (double) tree.getProperty ("uiSize", 0.0);
+
+    // Only the parameters' own children reach the parameter tree: it binds
+    // every child carrying a parameter's id, whatever its type, and the last
+    // one wins. The first PARAM of each id is kept; parameters of other
+    // versions are kept for writing back.
+    std::map<juce::String, juce::RangedAudioParameter*> known;
+    juce::Array<juce::RangedAudioParameter*> ranged;
+    for (auto* p : processor.getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            known[r->getParameterID()] = r;
+            ranged.add (r);
+        }
+
+    juce::ValueTree cleaned (stateType);
+    std::set<juce::String> seen;
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (kParam))
+            continue;
+
+        const auto id = child.getProperty (kId).toString();
+        const auto isKnown = known.count (id) > 0;
+        if (isKnown && ! seen.insert (id).second)
+            continue;
+
+        auto copy = child.createCopy();
+        if (auto it = known.find (id); it != known.end() && copy.hasProperty (kValue))
+        {
+            const auto& range = it->second->getNormalisableRange();
+            const auto stored = copy.getProperty (kValue);
+            const auto exact = exactNumber (stored);
+
+            if (const auto number = readNumber (stored); ! number)
+                copy.removeProperty (kValue, nullptr);
+            else if (*number < range.start)
+                copy.setProperty (kValue, (double) range.start, nullptr);
+            else if (*number > range.end)
+                copy.setProperty (kValue, (double) range.end, nullptr);
+            else if (! exact)
+                copy.setProperty (kValue, *number, nullptr); // text that only starts with a number
+        }
+
+        cleaned.appendChild (copy, nullptr);
+    }
+
+    // A parameter the state does not name goes to its default, as one whose
+    // value was dropped does.
+    for (auto* r : ranged)
+        if (seen.count (r->getParameterID()) == 0)
+        {
+            juce::ValueTree child (kParam);
+            child.setProperty (kId, r->getParameterID(), nullptr);
+            cleaned.appendChild (child, nullptr);
+        }
+
+    // The timer runs queued changes on the message thread, and the parameter
+    // tree is the message thread's: a restore from another thread waits for
+    // it rather than being deferred, because the host expects the state in
+    // place when this returns.
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && ! juce::MessageManager::getInstanceWithoutCreating()->currentThreadHasLockedMessageManager())
+        messageLock = std::make_unique<juce::MessageManagerLock>();
+
+    const bool ownsMessageThread = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                                && juce::MessageManager::getInstanceWithoutCreating()->currentThreadHasLockedMessageManager();
+
+    if (scale > 0.0f && std::isfinite (scale))
+        setUiSize (scale);
+
+    midiLearn.restoreState (tree.getChildWithName ("MIDI"));
+
+    auto full = tree.createCopy();
+
+    std::deque<std::function<void()>> dropped;
+    {
+        const juce::ScopedLock sl (lock);
+        dropped.swap (actionQueue);
+        slots = {};
+        restoredState = cleaned.createCopy();
+    }
+    dropped.clear();
+
+    parameters.replaceState (cleaned);
+
+    for (auto* r : ranged)
+    {
+        const auto value = cleaned.getChildWithProperty (kId, r->getParameterID()).getProperty (kValue);
+        if (value.isVoid())
+            continue;
+
+        const auto target = snappedNormalised (*r, (float) (double) value);
+        if (std::abs (target - r->getValue()) > kTolerance)
+            r->setValueNotifyingHost (target);
+    }
+
+    if (onReadState)
+        onReadState (full);
+
+    {
+        const juce::ScopedLock sl (lock);
+        name = readName;
+        source = readSource;
+        slot = 0;
+    }
+    currentProgramIndex = readSource == factory ? juce::jmax (0, presets::factoryIndex (readName)) : 0;
+    broadcaster.sendChangeMessage();
+
+    if (ownsMessageThread)
+    {
+        [[maybe_unused]] const auto flushed = parameters.copyState();
+        undoManager.clearUndoHistory();
+        closeFadeRequest();
+    }
+
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+    messageLock.reset();
+
+    zelk::support::writeLogLine ("Host state restored: " + describe (readName, readSource));
+}
+}

@@ -1,0 +1,161 @@
+#include "Rig.h"
+
+#include <random>
+#include <set>
+#include <thread>
+
+using platform_test::Rig;
+using platform_test::runLoop;
+
+// An audio thread sends random controller messages (and now and then a
+// bypassed block) while the message thread learns, cancels, forgets, clears
+// and restores mappings, switches slots, steps, undoes, and a host thread
+// automates with gestures and changes programs. Run under ThreadSanitizer.
+TEST (PlatformConcurrency, AudioHostAndMessageThreadsShareOnlyAtomics)
+{
+    platform_test::resetPresets();
+    Rig rig;
+    auto& platform = rig.platform;
+    auto& map = platform.midiLearn;
+
+    std::atomic<bool> running { true };
+    std::atomic<int> audioBlocks { 0 };
+
+    std::thread audio ([&]
+    {
+        std::mt19937 rng (7);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        while (running)
+        {
+            for (int i = 0; i < 16; ++i)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1 + (int) (rng() % 16), (int) (rng() % 128), (int) (rng() % 128)), i * 8);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 256);
+            if (rng() % 16 == 0)
+                rig.processor.processBlockBypassed (buffer, midi);
+            else
+                rig.processor.processBlock (buffer, midi);
+            midi.clear();
+            ++audioBlocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    std::thread host ([&]
+    {
+        std::mt19937 rng (11);
+        auto& warp = rig.param ("warp");
+        while (running)
+        {
+            warp.beginChangeGesture();
+            warp.setValueNotifyingHost ((float) (rng() % 100) / 100.0f);
+            warp.endChangeGesture();
+            if (rng() % 50 == 0)
+                rig.processor.setCurrentProgram ((int) (rng() % 153));
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    const char* ids[] = { "size", "decay", "mix", "width", "space", "gate" };
+    std::mt19937 rng (3);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const auto* id = ids[rng() % std::size (ids)];
+        switch (rng() % 10)
+        {
+            case 0: map.armLearn (id); break;
+            case 1: map.cancelLearn(); break;
+            case 2: map.forget (id); break;
+            case 3: map.clear(); break;
+            case 4:
+            {
+                juce::ValueTree state ("MIDI");
+                state.appendChild (juce::ValueTree ("CC", { { "cc", (int) (rng() % 120) }, { "param", id } }), nullptr);
+                map.restoreState (state);
+                break;
+            }
+            case 5: platform.selectSlot ((int) (rng() % 4)); break;
+            case 6: platform.step (rng() % 2 == 0 ? 1 : -1); break;
+            case 7: platform.undo(); break;
+            case 8: platform.redo(); break;
+            default: map.getMappings(); break;
+        }
+        runLoop (2);
+    }
+
+    running = false;
+    audio.join();
+    host.join();
+    runLoop (50);
+    EXPECT_GT (audioBlocks.load(), 100);
+
+    // Every binding is still one controller to one parameter.
+    std::set<juce::String> bound;
+    for (const auto& [number, id] : map.getMappings())
+    {
+        EXPECT_LT (number, 120);
+        EXPECT_TRUE (bound.insert (id).second) << id;
+    }
+}
+
+// Host state saved and restored from a host thread while the message thread
+// runs its timer and queued changes.
+TEST (PlatformConcurrency, StateCallsFromAHostThread)
+{
+    platform_test::resetPresets();
+    Rig rig;
+    auto& platform = rig.platform;
+    std::atomic<bool> running { true };
+    std::atomic<int> threadsDone { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            buffer.clear();
+            rig.processor.processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::microseconds (800));
+        }
+        ++threadsDone;
+    });
+
+    std::atomic<int> restores { 0 };
+    std::thread host ([&]
+    {
+        juce::MemoryBlock state;
+        while (running)
+        {
+            rig.processor.getStateInformation (state);
+            rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++restores;
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+        ++threadsDone;
+    });
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    int i = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        switch (i++ % 3)
+        {
+            case 0: platform.step (1); break;
+            case 1: platform.selectSlot (i % 4); break;
+            default: platform.undo(); break;
+        }
+        runLoop (3);
+    }
+
+    // A restore from the host thread waits for the message thread, so the
+    // loop keeps turning until both threads have finished.
+    running = false;
+    EXPECT_TRUE (platform_test::waitFor ([&] { return threadsDone.load() == 2; }, 5000));
+    audio.join();
+    host.join();
+    EXPECT_GT (restores.load(), 5);
+}
