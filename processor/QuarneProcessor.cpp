@@ -2,6 +2,7 @@
 
 #include "editor/SkinImageCache.h"
 #include "services/OnlineJobs.h"
+#include "services/SystemReport.h"
 
 #include <cmath>
 
@@ -105,6 +106,7 @@ QuarneProcessor::QuarneProcessor()
     platform.onReadState = [this] (juce::ValueTree& state) { readMorphState (state); };
 
     ++liveInstances;
+    zelk::support::logInstanceStart (*this);
 }
 
 QuarneProcessor::~QuarneProcessor()
@@ -371,6 +373,7 @@ void QuarneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     currentSampleRate = sampleRate;
     blockSize = juce::jmax (64, samplesPerBlock);
+    zelk::support::logPrepare (sampleRate, samplesPerBlock);
     for (auto& b : wetBuffers)
         b.assign ((size_t) blockSize, 0.0f);
 

@@ -651,9 +651,17 @@ TEST_F (QuarneClap, PluginMadeChangesReachTheHostAsEvents)
     const auto plain = save (source);
     ASSERT_GT (plain.size(), 9u);
     std::string xml (plain.begin() + 8, plain.end() - 1);
-    const auto end = xml.rfind ("</QUARNE>");
-    ASSERT_NE (end, std::string::npos);
-    xml.insert (end, "<MIDI><CC cc=\"7\" param=\"mix\"/><CC cc=\"120\" param=\"decay\"/></MIDI>");
+    const std::string map = "<MIDI><CC cc=\"7\" param=\"mix\"/><CC cc=\"120\" param=\"decay\"/></MIDI>";
+    if (const auto empty = xml.find ("<MIDI/>"); empty != std::string::npos)
+    {
+        xml.replace (empty, 7, map);
+    }
+    else
+    {
+        const auto end = xml.rfind ("</QUARNE>");
+        ASSERT_NE (end, std::string::npos);
+        xml.insert (end, map);
+    }
 
     std::vector<std::uint8_t> learnt (plain.begin(), plain.begin() + 4);
     const auto length = static_cast<std::uint32_t> (xml.size());
