@@ -1,0 +1,288 @@
+#include "Rig.h"
+
+#include "presets/FactoryBank.h"
+#include "presets/PresetLists.h"
+#include "presets/UserPresets.h"
+#include "services/Log.h"
+
+using platform_test::Rig;
+using platform_test::runLoop;
+using platform_test::waitFor;
+namespace presets = sotrand::presets;
+
+namespace
+{
+    struct PresetFiles : ::testing::Test
+    {
+        PresetFiles() { platform_test::resetPresets(); }
+        ~PresetFiles() override { platform_test::resetPresets(); }
+
+        struct Announcements : juce::ChangeListener
+        {
+            void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+            int count = 0;
+        };
+
+        int announcementsAfter (const std::function<void()>& fn)
+        {
+            Announcements a;
+            rig.platform.broadcaster.addChangeListener (&a);
+            fn();
+            runLoop (20);
+            rig.platform.broadcaster.removeChangeListener (&a);
+            return a.count;
+        }
+
+        Rig rig;
+        sotrand::Platform& platform = rig.platform;
+    };
+
+    presets::PresetMeta meta (const juce::String& category, juce::StringArray tags = {}, const juce::String& description = {})
+    {
+        return { category, std::move (tags), description };
+    }
+
+    juce::File outsideFolder()
+    {
+        auto f = presets::presetFolder().getSiblingFile ("elsewhere");
+        f.createDirectory();
+        return f;
+    }
+}
+
+TEST_F (PresetFiles, SavingReportsEachOutcomeAndMakesTheSavedPresetCurrent)
+{
+    rig.set ("decay", 6.0f);
+    platform.selectSlot (2);
+
+    EXPECT_EQ (platform.saveUserPreset ("Wide Hall", meta ("Halls"), false), presets::saved);
+    EXPECT_EQ (platform.currentName(), "Wide Hall");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+    EXPECT_EQ (platform.currentSlot(), 2);
+    const auto stored = presets::readPresetFile (presets::fileForName ("Wide Hall"));
+    ASSERT_TRUE (stored);
+    EXPECT_NEAR ((double) stored->values["decay"], 6.0, 1e-4);
+    EXPECT_FALSE (stored->values.contains ("bypass"));
+    EXPECT_EQ (stored->meta.category, "Halls");
+
+    EXPECT_EQ (platform.saveUserPreset ("Wide Hall", meta ("Halls"), false), presets::exists);
+    EXPECT_EQ (platform.saveUserPreset ("Wide Hall", meta ("Halls"), true), presets::saved);
+    EXPECT_EQ (platform.saveUserPreset ("...", meta ("Halls"), false), presets::noLegalName);
+    EXPECT_EQ (platform.saveUserPreset ("", meta ("Halls"), false), presets::noLegalName);
+    EXPECT_EQ (platform.currentName(), "Wide Hall") << "a failed save changes nothing";
+
+    // A cleaned name is the one that becomes current.
+    EXPECT_EQ (platform.saveUserPreset ("  Lead: Wide?  ", {}, false), presets::saved);
+    EXPECT_EQ (platform.currentName(), presets::safeFileName ("  Lead: Wide?  "));
+    EXPECT_TRUE (presets::fileForName (platform.currentName()).existsAsFile());
+
+    presets::presetFolder().deleteRecursively();
+    ASSERT_TRUE (presets::presetFolder().replaceWithText ("a file where the folder should be"));
+    EXPECT_EQ (platform.saveUserPreset ("Other", {}, false), presets::writeFailed);
+    EXPECT_EQ (platform.currentName(), presets::safeFileName ("  Lead: Wide?  "));
+    presets::presetFolder().deleteFile();
+
+    EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("write failed"));
+}
+
+TEST_F (PresetFiles, ResavingKeepsTheFilesMetaAndOnlyWorksForUserPresets)
+{
+    EXPECT_EQ (platform.resaveCurrentUserPreset(), presets::noLegalName);
+    EXPECT_FALSE (presets::presetFolder().exists()) << "nothing written for a factory preset";
+
+    ASSERT_EQ (platform.saveUserPreset ("Mine", meta ("Rooms", { "dark", "tight" }, "a small room"), false), presets::saved);
+    rig.set ("size", 2.0f);
+    EXPECT_EQ (platform.resaveCurrentUserPreset(), presets::saved);
+    const auto stored = presets::readPresetFile (presets::fileForName ("Mine"));
+    ASSERT_TRUE (stored);
+    EXPECT_NEAR ((double) stored->values["size"], 2.0, 1e-5);
+    EXPECT_EQ (stored->meta.category, "Rooms");
+    EXPECT_EQ (stored->meta.tags, (juce::StringArray { "dark", "tight" }));
+    EXPECT_EQ (stored->meta.description, "a small room");
+
+    presets::fileForName ("Mine").deleteFile();
+    EXPECT_EQ (platform.resaveCurrentUserPreset(), presets::noLegalName) << "the file is gone";
+}
+
+TEST_F (PresetFiles, SavingToAChosenFileForcesTheExtension)
+{
+    const auto elsewhere = outsideFolder();
+    struct Case { const char* chosen; const char* written; };
+    const Case cases[] = {
+        { "Pad.xml", "Pad.quarne" }, { "Pad Two", "Pad Two.quarne" }, { "Loud.QUARNE", "Loud.QUARNE" }, { "a.b.c", "a.b.quarne" },
+    };
+    for (const auto& c : cases)
+    {
+        int announced = 0;
+        announced = announcementsAfter ([&] { EXPECT_TRUE (platform.saveToFile (elsewhere.getChildFile (c.chosen))) << c.chosen; });
+        const auto written = elsewhere.getChildFile (c.written);
+        EXPECT_TRUE (written.existsAsFile()) << c.written;
+        EXPECT_EQ (presets::readPresetFile (written)->name, written.getFileNameWithoutExtension());
+        EXPECT_EQ (platform.currentName(), "Init") << "a file outside the preset folder leaves the identity";
+        EXPECT_EQ (announced, 1);
+    }
+    EXPECT_EQ (presets::readPresetFile (elsewhere.getChildFile ("Pad.quarne"))->meta.category, "User");
+
+    presets::presetFolder().createDirectory();
+    EXPECT_TRUE (platform.saveToFile (presets::presetFolder().getChildFile ("Inside.txt")));
+    EXPECT_EQ (platform.currentName(), "Inside");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+
+    EXPECT_FALSE (platform.saveToFile (elsewhere.getChildFile ("missing/deeper/x.quarne")));
+    elsewhere.deleteRecursively();
+}
+
+TEST_F (PresetFiles, LoadsOfFactoryUserAndFilePresets)
+{
+    EXPECT_FALSE (platform.loadFactoryPresetNamed ("No Such Preset"));
+    EXPECT_FALSE (platform.loadFactoryPreset (153, true));
+    EXPECT_EQ (platform.currentName(), "Init");
+
+    EXPECT_TRUE (platform.loadFactoryPresetNamed ("Vocal Hall"));
+    EXPECT_EQ (platform.currentProgram(), 39);
+    EXPECT_EQ (presets::recent(), (juce::StringArray { "F:Vocal Hall" }));
+    EXPECT_TRUE (platform.loadInit());
+    EXPECT_EQ (platform.currentName(), "Init");
+    EXPECT_EQ (rig.plain ("size"), 5.0f);
+    EXPECT_EQ (presets::recent().size(), 1) << "Init is never recent";
+
+    // The same file outside and inside the preset folder.
+    const auto text = juce::String ("<QUARNEPRESET presetName=\"  Stored Name \" decay=\"12\" presetCategory=\"FX\"/>");
+    const auto outside = outsideFolder().getChildFile ("On Disk.quarne");
+    outside.replaceWithText (text);
+    EXPECT_TRUE (platform.loadFile (outside));
+    EXPECT_EQ (platform.currentName(), "Stored Name");
+    EXPECT_EQ (platform.currentSource(), sotrand::file);
+    EXPECT_NEAR (rig.plain ("decay"), 12.0f, 1e-3f);
+    EXPECT_EQ (presets::recent().size(), 1);
+    EXPECT_EQ (platform.currentPreset().meta.category, "User") << "a file preset gets the default meta";
+
+    presets::presetFolder().createDirectory();
+    const auto inside = presets::presetFolder().getChildFile ("On Disk.quarne");
+    inside.replaceWithText (text);
+    EXPECT_TRUE (platform.loadFile (inside));
+    EXPECT_EQ (platform.currentName(), "On Disk");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+    EXPECT_EQ (presets::recent()[0], "U:On Disk");
+    EXPECT_EQ (platform.currentPreset().meta.category, "FX");
+
+    EXPECT_TRUE (platform.loadUserPreset ("On Disk"));
+    EXPECT_FALSE (platform.loadUserPreset (""));
+    EXPECT_FALSE (platform.loadUserPreset ("Not There"));
+
+    // A failed load changes nothing and queues nothing.
+    rig.play (20);
+    const auto before = rig.plain ("decay");
+    EXPECT_FALSE (platform.loadFile (outsideFolder().getChildFile ("missing.quarne")));
+    EXPECT_EQ (platform.numQueuedActions(), 0);
+    EXPECT_EQ (rig.plain ("decay"), before);
+    outsideFolder().deleteRecursively();
+}
+
+TEST_F (PresetFiles, RenameFollowsTheFileNameIntoIdentityAndSlots)
+{
+    ASSERT_EQ (platform.saveUserPreset ("Old", {}, false), presets::saved);
+    platform.selectSlot (1); // B holds "Old" too
+    platform.selectSlot (0);
+
+    EXPECT_TRUE (platform.renameUserPreset ("Old", "New: Name?"));
+    const auto cleaned = presets::safeFileName ("New: Name?");
+    EXPECT_EQ (platform.currentName(), cleaned) << "the name the file got, not the raw text";
+    EXPECT_TRUE (presets::fileForName (cleaned).existsAsFile());
+    EXPECT_EQ (platform.slotAt (1).name, cleaned);
+
+    platform.selectSlot (1);
+    EXPECT_EQ (platform.currentName(), cleaned);
+
+    EXPECT_FALSE (platform.renameUserPreset ("Absent", "Whatever"));
+    EXPECT_FALSE (platform.renameUserPreset (cleaned, "///"));
+    EXPECT_EQ (platform.currentName(), cleaned);
+}
+
+TEST_F (PresetFiles, DeletingTheCurrentPresetKeepsTheSoundAsAFilePreset)
+{
+    rig.set ("decay", 4.0f);
+    ASSERT_EQ (platform.saveUserPreset ("Gone Soon", {}, false), presets::saved);
+    platform.selectSlot (1);
+    platform.selectSlot (0);
+
+    EXPECT_EQ (announcementsAfter ([&] { EXPECT_TRUE (platform.deleteUserPreset ("Gone Soon")); }), 1);
+    EXPECT_FALSE (presets::fileForName ("Gone Soon").existsAsFile());
+    EXPECT_EQ (platform.currentName(), "Gone Soon");
+    EXPECT_EQ (platform.currentSource(), sotrand::file);
+    EXPECT_NEAR (rig.plain ("decay"), 4.0f, 1e-4f);
+    EXPECT_EQ (platform.slotAt (1).source, sotrand::user) << "slots are left as they are";
+    EXPECT_FALSE (platform.deleteUserPreset ("Gone Soon"));
+}
+
+TEST_F (PresetFiles, MetadataUpdatesNormaliseTagsAndAlwaysAnnounce)
+{
+    rig.set ("size", 3.0f);
+    ASSERT_EQ (platform.saveUserPreset ("Tagged", {}, false), presets::saved);
+    rig.set ("size", 7.0f);
+
+    EXPECT_EQ (announcementsAfter ([&]
+    {
+        EXPECT_TRUE (platform.updateUserPresetMeta ("Tagged", meta ("Plates", { " #Bright", "bright", "", "wide " }, "desc")));
+    }), 1);
+    const auto stored = presets::readPresetFile (presets::fileForName ("Tagged"));
+    EXPECT_EQ (stored->meta.tags, (juce::StringArray { "bright", "wide" }));
+    EXPECT_EQ (stored->meta.category, "Plates");
+    EXPECT_NEAR ((double) stored->values["size"], 3.0, 1e-5) << "values untouched";
+    EXPECT_EQ (rig.plain ("size"), 7.0f);
+
+    EXPECT_EQ (announcementsAfter ([&] { EXPECT_FALSE (platform.updateUserPresetMeta ("Missing", {})); }), 1);
+}
+
+TEST_F (PresetFiles, CurrentPresetNamesAndDescribesTheSound)
+{
+    auto preset = platform.currentPreset();
+    EXPECT_EQ (preset.name, "My preset");
+    EXPECT_EQ (preset.meta.category, "User");
+    EXPECT_FALSE (preset.values.contains ("quality"));
+    EXPECT_TRUE (preset.values.contains ("decay"));
+
+    platform.loadFactoryPresetNamed ("Vocal Hall");
+    preset = platform.currentPreset();
+    const auto& entry = presets::factoryPresets()[39];
+    EXPECT_EQ (preset.name, "Vocal Hall");
+    EXPECT_EQ (preset.meta.category, entry.category);
+    EXPECT_EQ (preset.meta.description, entry.description);
+    EXPECT_EQ (preset.meta.tags, entry.tags);
+}
+
+TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
+{
+    struct Case { const char* what; std::function<void (sotrand::Platform&)> operation; bool waits; };
+    const Case cases[] = {
+        { "save", [] (sotrand::Platform& p) { p.saveUserPreset ("Captured", {}, true); }, false },
+        { "save to file", [] (sotrand::Platform& p) { p.saveToFile (outsideFolder().getChildFile ("Captured")); }, false },
+        { "rename", [] (sotrand::Platform& p) { p.renameUserPreset ("Base", "Renamed"); }, false },
+        { "delete", [] (sotrand::Platform& p) { p.deleteUserPreset ("Base"); }, false },
+        { "metadata", [] (sotrand::Platform& p) { p.updateUserPresetMeta ("Base", {}); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        platform_test::resetPresets();
+        ASSERT_EQ (platform.saveUserPreset ("Base", {}, true), presets::saved);
+        platform.loadInit();
+        rig.play (20);
+        platform.loadFactoryPresetNamed ("Vocal Hall");
+        ASSERT_EQ (platform.numQueuedActions(), 1) << c.what;
+
+        c.operation (platform);
+        EXPECT_EQ (platform.numQueuedActions(), c.waits ? 1 : 0) << c.what;
+        if (! c.waits)
+        {
+            EXPECT_FALSE (platform.isFadeRequestOpen()) << c.what;
+            EXPECT_EQ (presets::recent()[0], "F:Vocal Hall");
+        }
+        if (juce::String (c.what) == "save")
+            EXPECT_EQ (presets::readPresetFile (presets::fileForName ("Captured"))->values["decay"],
+                       juce::var ((double) rig.processor.getRawValue ("decay")));
+
+        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
+    }
+    outsideFolder().deleteRecursively();
+}
