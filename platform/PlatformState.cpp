@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace sotrand
 {
@@ -35,36 +36,46 @@ namespace
         return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
     }
 
-    // Text that is wholly one decimal number: sign, digits, point, exponent.
-    bool isDecimalNumber (const juce::String& text)
+    // The decimal number that a text is, byte for byte, apart from blanks
+    // around it: sign, digits, point, exponent. Checked on the raw bytes, so
+    // that no stray byte of a damaged text can hide inside a character.
+    std::optional<juce::String> decimalText (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-        auto digitsIn = [&p]
+        const std::string_view raw (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        const auto first = raw.find_first_not_of (" \t\r\n");
+        if (first == std::string_view::npos)
+            return std::nullopt;
+        const auto body = raw.substr (first, raw.find_last_not_of (" \t\r\n") - first + 1);
+
+        size_t i = 0;
+        auto digits = [&]
         {
-            int n = 0;
-            while (juce::CharacterFunctions::isDigit (*p)) { ++p; ++n; }
+            size_t n = 0;
+            while (i < body.size() && body[i] >= '0' && body[i] <= '9') { ++i; ++n; }
             return n;
         };
 
-        if (*p == '+' || *p == '-')
-            ++p;
-        auto mantissa = digitsIn();
-        if (*p == '.')
+        if (i < body.size() && (body[i] == '+' || body[i] == '-'))
+            ++i;
+        auto mantissa = digits();
+        if (i < body.size() && body[i] == '.')
         {
-            ++p;
-            mantissa += digitsIn();
+            ++i;
+            mantissa += digits();
         }
         if (mantissa == 0)
-            return false;
-        if (*p == 'e' || *p == 'E')
+            return std::nullopt;
+        if (i < body.size() && (body[i] == 'e' || body[i] == 'E'))
         {
-            ++p;
-            if (*p == '+' || *p == '-')
-                ++p;
-            if (digitsIn() == 0)
-                return false;
+            ++i;
+            if (i < body.size() && (body[i] == '+' || body[i] == '-'))
+                ++i;
+            if (digits() == 0)
+                return std::nullopt;
         }
-        return p.isEmpty();
+        if (i != body.size())
+            return std::nullopt;
+        return juce::String (body.data(), body.size());
     }
 
     // The number a stored value stands for, when it is exactly that: a finite
@@ -74,8 +85,8 @@ namespace
         double d = 0.0;
         if (v.isDouble() || v.isInt() || v.isInt64())
             d = (double) v;
-        else if (v.isString() && isDecimalNumber (v.toString().trim()))
-            d = v.toString().trim().getDoubleValue();
+        else if (const auto text = v.isString() ? decimalText (v.toString()) : std::nullopt)
+            d = text->getDoubleValue();
         else
             return std::nullopt;
 
