@@ -33,6 +33,6 @@ for sanitizer in thread:tsan address:asan; do
     name=${sanitizer%%:*}
     label=${sanitizer##*:}
     configure "build-$name" -DQUARNE_SANITIZE="$name"
-    cmake --build "build-$name" --target quarne_sanitized_tests --parallel "$jobs"
+    cmake --build "build-$name" --target "quarne_${label}_tests" --parallel "$jobs"
     run_ctest "build-$name" -L "$label"
 done
