@@ -36,86 +36,131 @@ namespace
         return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
     }
 
-    // The decimal number that a text is, byte for byte, apart from blanks
-    // around it: sign, digits, point, exponent. Checked on the raw bytes, so
-    // that no stray byte of a damaged text can hide inside a character.
-    std::optional<juce::String> decimalText (const juce::String& text)
-    {
-        const std::string_view raw (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        const auto first = raw.find_first_not_of (" \t\r\n");
-        if (first == std::string_view::npos)
-            return std::nullopt;
-        const auto body = raw.substr (first, raw.find_last_not_of (" \t\r\n") - first + 1);
+    constexpr std::string_view kBlanks { " \t\r\n" };
 
+    // Exponents with more digits than this overflow the framework's text
+    // reader (a signed overflow); no finite float needs them.
+    constexpr size_t kMaxExponentDigits = 6;
+
+    // The decimal number at the start of some bytes: sign, digits, point,
+    // exponent. Scanned on the raw bytes, so that no stray byte of a damaged
+    // text can hide inside a character.
+    struct DecimalScan
+    {
+        size_t length = 0;
+        bool hasDigits = false;
+        bool nonZero = false;
+        size_t exponentDigits = 0;
+        bool negativeExponent = false;
+    };
+
+    DecimalScan scanDecimal (std::string_view s)
+    {
+        DecimalScan scan;
         size_t i = 0;
         auto digits = [&]
         {
             size_t n = 0;
-            while (i < body.size() && body[i] >= '0' && body[i] <= '9') { ++i; ++n; }
+            for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++n)
+                scan.nonZero = scan.nonZero || s[i] != '0';
             return n;
         };
 
-        if (i < body.size() && (body[i] == '+' || body[i] == '-'))
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
             ++i;
         auto mantissa = digits();
-        if (i < body.size() && body[i] == '.')
+        if (i < s.size() && s[i] == '.')
         {
             ++i;
             mantissa += digits();
         }
         if (mantissa == 0)
-            return std::nullopt;
-        if (i < body.size() && (body[i] == 'e' || body[i] == 'E'))
+            return scan;
+
+        scan.hasDigits = true;
+        scan.length = i;
+
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
         {
             ++i;
-            if (i < body.size() && (body[i] == '+' || body[i] == '-'))
-                ++i;
-            if (digits() == 0)
-                return std::nullopt;
+            bool negative = false;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+                negative = s[i++] == '-';
+            const auto wasNonZero = scan.nonZero;
+            if (const auto n = digits(); n > 0)
+            {
+                scan.length = i;
+                scan.exponentDigits = n;
+                scan.negativeExponent = negative;
+            }
+            scan.nonZero = wasNonZero;
         }
-        if (i != body.size())
+        return scan;
+    }
+
+    std::string_view trimBlanks (std::string_view s)
+    {
+        const auto first = s.find_first_not_of (kBlanks);
+        if (first == std::string_view::npos)
+            return {};
+        return s.substr (first, s.find_last_not_of (kBlanks) - first + 1);
+    }
+
+    std::optional<double> finite (double d)
+    {
+        return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
+    }
+
+    // The decimal number that a text wholly is, apart from blanks around it.
+    std::optional<double> decimalText (const juce::String& text)
+    {
+        const auto body = trimBlanks ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+        const auto scan = scanDecimal (body);
+        if (! scan.hasDigits || scan.length != body.size() || scan.exponentDigits > kMaxExponentDigits)
             return std::nullopt;
-        return juce::String (body.data(), body.size());
+        return finite (juce::String (body.data(), body.size()).getDoubleValue());
+    }
+
+    // What a text reads as, like the framework's number conversion (the
+    // number it starts with, else 0) but without its overflow; nothing when
+    // the number is not finite.
+    std::optional<double> leadingNumber (const juce::String& text)
+    {
+        std::string_view s (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        s = s.substr (std::min (s.size(), s.find_first_not_of (kBlanks)));
+
+        auto word = juce::String (s.data(), std::min (s.size(), (size_t) 4)).toLowerCase();
+        if (word.startsWithChar ('+') || word.startsWithChar ('-'))
+            word = word.substring (1);
+        if (word.startsWith ("nan") || word.startsWith ("inf"))
+            return std::nullopt;
+
+        const auto scan = scanDecimal (s);
+        if (! scan.hasDigits)
+            return 0.0;
+        if (scan.exponentDigits > kMaxExponentDigits)
+            return scan.nonZero && ! scan.negativeExponent ? std::nullopt : std::optional<double> (0.0);
+        return finite (juce::String (s.data(), scan.length).getDoubleValue());
     }
 
     // The number a stored value stands for, when it is exactly that: a finite
     // number, or text that is wholly one finite decimal number.
     std::optional<double> exactNumber (const juce::var& v)
     {
-        double d = 0.0;
         if (v.isDouble() || v.isInt() || v.isInt64())
-            d = (double) v;
-        else if (const auto text = v.isString() ? decimalText (v.toString()) : std::nullopt)
-            d = text->getDoubleValue();
-        else
-            return std::nullopt;
-
-        if (! std::isfinite (d))
-            return std::nullopt;
-        return d;
-    }
-
-    bool namesNonFinite (const juce::String& text)
-    {
-        auto t = text.trim().toLowerCase();
-        if (t.startsWithChar ('+') || t.startsWithChar ('-'))
-            t = t.substring (1);
-        return t.startsWith ("nan") || t.startsWith ("inf");
+            return finite ((double) v);
+        if (v.isString())
+            return decimalText (v.toString());
+        return std::nullopt;
     }
 
     // The number a stored value reads as (what the parameter tree would make
     // of it), or nothing when it is not finite.
     std::optional<double> readNumber (const juce::var& v)
     {
-        if (auto exact = exactNumber (v))
-            return exact;
-        if (v.isString() && namesNonFinite (v.toString()))
-            return std::nullopt;
-
-        const auto d = (double) v;
-        if (! std::isfinite (d))
-            return std::nullopt;
-        return d;
+        if (v.isString())
+            return leadingNumber (v.toString());
+        return finite ((double) v);
     }
 
     bool tooDeep (const char* text, size_t length)
@@ -268,7 +313,7 @@ void Platform::readState (const void* data, int sizeInBytes)
 
     const auto readName = tree.getProperty ("presetName", "Init").toString();
     const auto readSource = presetSourceFromName (tree.getProperty ("presetBank").toString());
-    const auto scale = (float) (double) tree.getProperty ("uiSize", 0.0);
+    const auto scale = (float) readNumber (tree.getProperty ("uiSize", 0.0)).value_or (0.0);
 
     // Only the parameters' own children reach the parameter tree: it binds
     // every child carrying a parameter's id, whatever its type, and the last
@@ -342,7 +387,22 @@ void Platform::readState (const void* data, int sizeInBytes)
 
     midiLearn.restoreState (tree.getChildWithName ("MIDI"));
 
+    // The MORPH rows go to the processor's reader as plain numbers: damaged
+    // text must not reach the framework's text-to-number reader.
     auto full = tree.createCopy();
+    for (auto child : full)
+    {
+        if (! child.hasType ("MORPH"))
+            continue;
+        for (int i = child.getNumProperties(); --i >= 0;)
+        {
+            const auto key = child.getPropertyName (i);
+            if (const auto number = readNumber (child.getProperty (key)))
+                child.setProperty (key, juce::jlimit (-1.0e9, 1.0e9, *number), nullptr); // whole-number reads stay defined
+            else
+                child.removeProperty (key, nullptr);
+        }
+    }
 
     std::deque<std::function<void()>> dropped;
     {
@@ -358,10 +418,12 @@ void Platform::readState (const void* data, int sizeInBytes)
     for (auto* r : ranged)
     {
         const auto value = cleaned.getChildWithProperty (kId, r->getParameterID()).getProperty (kValue);
-        if (value.isVoid())
+
+        const auto number = exactNumber (value);
+        if (! number)
             continue;
 
-        const auto target = snappedNormalised (*r, (float) (double) value);
+        const auto target = snappedNormalised (*r, (float) *number);
         if (std::abs (target - r->getValue()) > kTolerance)
             r->setValueNotifyingHost (target);
     }

@@ -178,6 +178,8 @@ TEST (HostState, AcceptedStatesAreCleanedBeforeTheParametersSeeThem)
         { "feedback", "1e999", 50.0f },    // overflows: not finite
         { "width", "-5", 0.0f },
         { "warp", "", 0.0f },
+        { "modRate", "1e9999999999", 0.5f }, // an exponent no reader may overflow on
+        { "lowMult", "7e-99999999999", 0.5f },
     };
     for (const auto& c : cases)
         paramElement (*xml, c.id)->setAttribute ("value", c.stored);
@@ -343,4 +345,24 @@ TEST (HostState, ARestoreFromAHostThreadIsInPlaceWhenTheCallReturns)
     EXPECT_NEAR (decayAtReturn, 8.0f, 1e-4f);
     EXPECT_EQ (programAtReturn, 39);
     EXPECT_FALSE (rig.processor.undoManager.canUndo());
+}
+
+TEST (HostState, DamagedMorphRowsReachTheProcessorAsNumbers)
+{
+    Rig rig;
+    auto xml = saveXml (rig);
+    auto* morph = xml->getChildByName ("MORPH");
+    ASSERT_NE (morph, nullptr);
+    morph->setAttribute ("a0", "9e99999999999");
+    morph->setAttribute ("b0", "nan");
+    morph->setAttribute ("a1", "0.25abc");
+    morph->setAttribute ("edit", "99999999999999999999999");
+    restore (rig, *xml);
+
+    EXPECT_EQ (rig.processor.snapshots[0][1].load(), 0.25f);
+    EXPECT_EQ (rig.processor.snapshots[1][0].load(), rig.normalised ("decay")) << "not a number: the current value";
+    for (const auto& row : rig.processor.snapshots)
+        for (const auto& v : row)
+            EXPECT_TRUE (std::isfinite (v.load()) && v.load() >= 0.0f && v.load() <= 1.0f);
+    EXPECT_EQ (rig.processor.editSlot.load(), 1);
 }
