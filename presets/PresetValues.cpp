@@ -1,5 +1,7 @@
 #include "presets/PresetValues.h"
 
+#include "presets/StoredNumber.h"
+
 #include <cmath>
 
 namespace sotrand::presets
@@ -55,7 +57,7 @@ float valueFor (const juce::RangedAudioParameter& parameter, const juce::NamedVa
 
     if (const auto* v = values.getVarPointer (juce::Identifier (parameter.getParameterID())))
         if (v->isDouble() || v->isInt() || v->isInt64() || v->isBool() || v->isString())
-            candidate = (float) (double) *v;
+            candidate = (float) readNumber (*v).value_or (fallback);
 
     if (! std::isfinite (candidate))
         candidate = fallback;

@@ -2,6 +2,7 @@
 
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
+#include "presets/StoredNumber.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -76,13 +77,6 @@ namespace
     }
 
     // Only text that reads wholly as a number becomes a value.
-    bool isNumberText (const juce::String& text)
-    {
-        return text.isNotEmpty()
-            && text.containsOnly ("0123456789.-+eE")
-            && text.containsAnyOf ("0123456789");
-    }
-
     bool isStorableValue (const juce::var& v)
     {
         return v.isDouble() || v.isInt() || v.isInt64() || v.isBool() || v.isString();
@@ -256,9 +250,8 @@ std::optional<Preset> readPresetFile (const juce::File& file)
         if (isMetaKey (name))
             continue;
 
-        const auto text = xml->getAttributeValue (i).trim();
-        if (isNumberText (text))
-            preset.values.set (juce::Identifier (name), text.getDoubleValue());
+        if (const auto number = decimalText (xml->getAttributeValue (i)))
+            preset.values.set (juce::Identifier (name), *number);
     }
 
     return preset;

@@ -1,6 +1,7 @@
 #include "processor/QuarneProcessor.h"
 
 #include "editor/SkinImageCache.h"
+#include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
 #include "services/SystemReport.h"
 
@@ -297,8 +298,8 @@ void QuarneProcessor::readMorphState (const juce::ValueTree& state)
         const auto* v = morph.getPropertyPointer (key);
         if (v == nullptr)
             return current;
-        const auto d = (double) *v;
-        return std::isfinite (d) ? juce::jlimit (0.0f, 1.0f, (float) d) : current;
+        const auto d = sotrand::presets::readNumber (*v);
+        return d.has_value() ? juce::jlimit (0.0f, 1.0f, (float) *d) : current;
     };
 
     for (size_t i = 0; i < morphParameters.size(); ++i)

@@ -279,8 +279,10 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
             EXPECT_EQ (presets::recent()[0], "F:Vocal Hall");
         }
         if (juce::String (c.what) == "save")
+        {
             EXPECT_EQ (presets::readPresetFile (presets::fileForName ("Captured"))->values["decay"],
                        juce::var ((double) rig.processor.getRawValue ("decay")));
+        }
 
         ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
     }

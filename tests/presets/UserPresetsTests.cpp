@@ -304,10 +304,10 @@ TEST_F (UserPresets, SavingNamesTheFileAfterTheLegalName)
                               juce::String::repeatedString ("n", 300) })
     {
         EXPECT_EQ (savePreset (preset (name), false, savedName), saved) << name;
-        const auto file = fileForName (savedName);
-        EXPECT_EQ (file.getParentDirectory(), presetFolder()) << name;
-        ASSERT_TRUE (readPresetFile (file).has_value()) << name;
-        EXPECT_EQ (readPresetFile (file)->name, savedName);
+        const auto savedFile = fileForName (savedName);
+        EXPECT_EQ (savedFile.getParentDirectory(), presetFolder()) << name;
+        ASSERT_TRUE (readPresetFile (savedFile).has_value()) << name;
+        EXPECT_EQ (readPresetFile (savedFile)->name, savedName);
     }
     EXPECT_FALSE (presetFolder().getParentDirectory().getChildFile ("Escape.quarne").exists());
 }
