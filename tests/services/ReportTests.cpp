@@ -125,8 +125,8 @@ TEST (Report, PathLinesNameSettingsAndLogWithoutTheUsersFolders)
     EXPECT_EQ (lines[0], "Settings: " + base);
     EXPECT_EQ (lines[1], "Log: " + base + sep() + "logs" + sep() + "quarne.log");
 
-    // The scratch folder stands for the user's name.
-    const auto userName = scratchHome().getParentDirectory().getFileName();
+    // The scratch home's folder name stands for the user's name.
+    const auto userName = scratchHome().getFileName();
     StubProcessor p;
     EXPECT_FALSE (lines.joinIntoString ("\n").contains (userName));
     EXPECT_FALSE (systemReport (p, 41).joinIntoString ("\n").contains (userName));

@@ -1,18 +1,15 @@
-// Points HOME (and the XDG folders) at a scratch folder before main runs, so
-// that the settings, presets, logs and trash of the tests never touch the
-// real user's files.
-#include <juce_core/juce_core.h>
+#include "ScratchHome.h"
 
 #include <cstdlib>
 
 namespace
 {
-    struct ScratchHome
+    struct Home
     {
-        ScratchHome()
+        Home()
         {
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("quarne-platform-tests", {}, false);
+                         .getChildFile ("quarne-tests-" + juce::Uuid().toString());
             folder.createDirectory();
             const auto path = folder.getFullPathName().toStdString();
             setenv ("HOME", path.c_str(), 1);
@@ -20,10 +17,22 @@ namespace
                 setenv (v, (path + "/xdg").c_str(), 1);
         }
 
-        ~ScratchHome() { folder.deleteRecursively(); }
+        ~Home() { folder.deleteRecursively(); }
 
         juce::File folder;
     };
 
-    const ScratchHome home;
+    Home& home()
+    {
+        static Home h;
+        return h;
+    }
+
+    // Made before main runs, so that nothing reads the settings first.
+    [[maybe_unused]] const auto& early = home();
+}
+
+namespace quarne::test
+{
+    juce::File scratchHome() { return home().folder; }
 }
