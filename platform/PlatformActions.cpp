@@ -19,17 +19,8 @@ namespace
         return juce::MessageManager::existsAndIsCurrentThread();
     }
 
-    float snappedNormalised (const juce::RangedAudioParameter& p, float plain)
-    {
-        const auto& range = p.getNormalisableRange();
-        return range.convertTo0to1 (range.snapToLegalValue (plain));
-    }
-
-    float currentPlain (const juce::RangedAudioParameter& p)
-    {
-        const auto& range = p.getNormalisableRange();
-        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
-    }
+    using presets::currentPlain;
+    using presets::snappedNormalised;
 
     juce::String slotLetter (int index)
     {

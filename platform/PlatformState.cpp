@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "presets/FactoryBank.h"
+#include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Log.h"
@@ -28,17 +29,8 @@ namespace
     const juce::Identifier kId ("id");
     const juce::Identifier kValue ("value");
 
-    float snappedNormalised (const juce::RangedAudioParameter& p, float plain)
-    {
-        const auto& range = p.getNormalisableRange();
-        return range.convertTo0to1 (range.snapToLegalValue (plain));
-    }
-
-    float currentPlain (const juce::RangedAudioParameter& p)
-    {
-        const auto& range = p.getNormalisableRange();
-        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
-    }
+    using presets::currentPlain;
+    using presets::snappedNormalised;
 
     bool tooDeep (const char* text, size_t length)
     {

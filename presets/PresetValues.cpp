@@ -66,6 +66,18 @@ float valueFor (const juce::RangedAudioParameter& parameter, const juce::NamedVa
     return juce::jlimit (range.start, range.end, candidate);
 }
 
+float snappedNormalised (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (plain));
+}
+
+float currentPlain (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
+}
+
 juce::NamedValueSet targetValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValueSet& values)
 {
     juce::NamedValueSet full;

@@ -16,6 +16,12 @@ namespace sotrand::presets
     // default when absent, not a number or not finite; clamped, not snapped.
     float valueFor (const juce::RangedAudioParameter& parameter, const juce::NamedValueSet& values);
 
+    // A plain value snapped to the parameter's legal values, normalised.
+    float snappedNormalised (const juce::RangedAudioParameter& parameter, float plain);
+
+    // What a parameter really holds, as a legal plain value.
+    float currentPlain (const juce::RangedAudioParameter& parameter);
+
     // Every preset parameter, with the value the record would give it.
     juce::NamedValueSet targetValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValueSet& values);
 

@@ -6,14 +6,7 @@
 
 namespace
 {
-    ReverbBlockParams params (int family, int algorithm, bool hq = true)
-    {
-        ReverbBlockParams p;
-        p.family = family;
-        p.algorithm = algorithm;
-        p.hq = hq;
-        return p;
-    }
+    using render::params;
 
     ReverbEngine configured (const ReverbBlockParams& p, double fs = 48000.0)
     {

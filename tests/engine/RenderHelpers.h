@@ -23,6 +23,16 @@ namespace render
         size_t size() const { return left.size(); }
     };
 
+    // Default settings with one family and algorithm.
+    inline ReverbBlockParams params (int family, int algorithm, bool hq = true)
+    {
+        ReverbBlockParams p;
+        p.family = family;
+        p.algorithm = algorithm;
+        p.hq = hq;
+        return p;
+    }
+
     inline Stereo impulse (size_t length)
     {
         Stereo s (length);

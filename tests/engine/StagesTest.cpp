@@ -6,14 +6,7 @@ namespace
 {
     constexpr double fs = 48000.0;
 
-    ReverbBlockParams params (int family, int algorithm, bool hq = true)
-    {
-        ReverbBlockParams p;
-        p.family = family;
-        p.algorithm = algorithm;
-        p.hq = hq;
-        return p;
-    }
+    using render::params;
 
     // Hann-windowed energy of one frequency over [from, to).
     double toneLevel (const std::vector<float>& x, size_t from, size_t to, double f)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostRig.h"
 
 #include <random>
 
@@ -8,24 +8,8 @@
 // 100 %) of a loud input, measured with and without ducking.
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadQuarne()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, juce::File (QUARNE_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName());
-        if (types.isEmpty())
-            return {};
-        juce::String error;
-        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    }
-
-    void setText (juce::AudioPluginInstance& p, const juce::String& name, const juce::String& text)
-    {
-        for (auto* q : p.getParameters())
-            if (q->getName (64) == name)
-                return q->setValueNotifyingHost (q->getValueForText (text));
-        ADD_FAILURE() << "no parameter " << name;
-    }
+    using quarne::test::loadQuarne;
+    using quarne::test::setText;
 
     // RMS of the last half second of two seconds of wet output.
     float wetLevel (const juce::String& duck, bool keyFromSidechain)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostRig.h"
 
 #include <random>
 
@@ -8,46 +8,18 @@ namespace
 {
     using Set = juce::AudioChannelSet;
 
-    juce::File bundle()
-    {
-        // .../QUARNE.vst3/Contents/x86_64-linux -> .../QUARNE.vst3
-        return juce::File (QUARNE_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
-    }
-
-    juce::PluginDescription describe()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
-        if (types.size() != 1)
-            ADD_FAILURE() << "expected one plug-in in " << bundle().getFullPathName() << ", found " << types.size();
-        return types.isEmpty() ? juce::PluginDescription() : *types[0];
-    }
+    using quarne::test::setText;
 
     std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
     {
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (describe(), rate, block, error);
-        if (instance == nullptr)
-            ADD_FAILURE() << "could not load the plug-in: " << error;
-        return instance;
+        return quarne::test::loadQuarne (rate, block);
     }
+
+    juce::PluginDescription describe() { return quarne::test::describeQuarne(); }
 
     juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, const juce::String& name)
     {
-        for (auto* q : p.getParameters())
-            if (q->getName (64) == name)
-                return q;
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
-
-    // Sets a parameter by its displayed text, as a host's text entry does.
-    void setText (juce::AudioPluginInstance& p, const juce::String& name, const juce::String& text)
-    {
-        if (auto* q = param (p, name))
-            q->setValueNotifyingHost (q->getValueForText (text));
+        return quarne::test::findParameter (p, name);
     }
 
     void fillNoise (juce::AudioBuffer<float>& b, unsigned seed, int first = 0, int count = -1)

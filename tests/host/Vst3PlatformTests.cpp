@@ -2,43 +2,18 @@
 // the loaded QUARNE.vst3 as a host drives them.
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostRig.h"
 
 #include <random>
 #include <thread>
 
 namespace
 {
-    juce::File bundle()
-    {
-        return juce::File (QUARNE_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
-        if (types.size() != 1)
-        {
-            ADD_FAILURE() << "no plug-in in " << bundle().getFullPathName();
-            return nullptr;
-        }
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        if (instance == nullptr)
-            ADD_FAILURE() << "could not load the plug-in: " << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> load() { return quarne::test::loadQuarne(); }
 
     juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, const juce::String& name)
     {
-        for (auto* q : p.getParameters())
-            if (q->getName (64) == name)
-                return q;
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
+        return quarne::test::findParameter (p, name);
     }
 
     juce::String text (juce::AudioPluginInstance& p, const juce::String& name)
