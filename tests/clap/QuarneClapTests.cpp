@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -129,6 +131,29 @@ namespace
         MemoryOutputStream out (chunk);
         EXPECT_TRUE (state->save (host.plugin, out.stream()));
         return out.data;
+    }
+
+    // A saved state with its XML text edited. The state is a JUCE binary XML
+    // container: "VC2!", the text's length, the text and a terminating zero.
+    std::vector<std::uint8_t> edited (const std::vector<std::uint8_t>& saved, const std::function<void (std::string&)>& edit)
+    {
+        std::string xml (saved.begin() + 8, saved.end() - 1);
+        edit (xml);
+
+        std::vector<std::uint8_t> result (saved.begin(), saved.begin() + 4);
+        const auto length = static_cast<std::uint32_t> (xml.size());
+        for (int i = 0; i < 4; ++i)
+            result.push_back (static_cast<std::uint8_t> (length >> (8 * i)));
+        result.insert (result.end(), xml.begin(), xml.end());
+        result.push_back (0);
+        return result;
+    }
+
+    bool load (Host& host, const std::vector<std::uint8_t>& bytes)
+    {
+        const auto* state = host.extension<clapabi::PluginState> (clapabi::kExtState);
+        MemoryInputStream in (bytes);
+        return state->load (host.plugin, in.stream());
     }
 }
 
@@ -644,41 +669,27 @@ TEST_F (QuarneClap, FlushAppliesHostValuesWithoutEchoingThem)
 // on the message thread inside a gesture) reaches the host as output events.
 TEST_F (QuarneClap, PluginMadeChangesReachTheHostAsEvents)
 {
-    // The host state is a JUCE binary XML container: "VC2!", the text's
-    // length, the text and a terminating zero. Bind controller 7 to "mix";
-    // controller 120 cannot be learnt and must not survive a restore.
+    // Bind controller 7 to "mix"; controller 120 cannot be learnt and must
+    // not survive a restore.
     auto& source = make();
     const auto plain = save (source);
     ASSERT_GT (plain.size(), 9u);
-    std::string xml (plain.begin() + 8, plain.end() - 1);
-    const std::string map = "<MIDI><CC cc=\"7\" param=\"mix\"/><CC cc=\"120\" param=\"decay\"/></MIDI>";
-    if (const auto empty = xml.find ("<MIDI/>"); empty != std::string::npos)
+    const auto learnt = edited (plain, [] (std::string& xml)
     {
-        xml.replace (empty, 7, map);
-    }
-    else
-    {
-        const auto end = xml.rfind ("</QUARNE>");
-        ASSERT_NE (end, std::string::npos);
-        xml.insert (end, map);
-    }
-
-    std::vector<std::uint8_t> learnt (plain.begin(), plain.begin() + 4);
-    const auto length = static_cast<std::uint32_t> (xml.size());
-    for (int i = 0; i < 4; ++i)
-        learnt.push_back (static_cast<std::uint8_t> (length >> (8 * i)));
-    learnt.insert (learnt.end(), xml.begin(), xml.end());
-    learnt.push_back (0);
+        const std::string map = "<MIDI><CC cc=\"7\" param=\"mix\"/><CC cc=\"120\" param=\"decay\"/></MIDI>";
+        if (const auto empty = xml.find ("<MIDI/>"); empty != std::string::npos)
+            xml.replace (empty, 7, map);
+        else
+            xml.insert (xml.rfind ("</QUARNE>"), map);
+    });
 
     auto& host = make();
-    const auto* state = host.extension<clapabi::PluginState> (clapabi::kExtState);
-    MemoryInputStream in (learnt);
-    ASSERT_TRUE (state->load (host.plugin, in.stream()));
+    ASSERT_TRUE (load (host, learnt));
 
-    // A state writer that hands back what it was given has no learn map.
     const auto kept = save (host);
-    if (std::string (kept.begin(), kept.end()).find ("cc=\"120\"") != std::string::npos)
-        GTEST_SKIP() << "this build's host state carries no MIDI learn map yet";
+    const std::string keptText (kept.begin(), kept.end());
+    EXPECT_NE (keptText.find ("cc=\"7\""), std::string::npos);
+    EXPECT_EQ (keptText.find ("cc=\"120\""), std::string::npos) << "controller 120 cannot be learnt";
 
     ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
     const auto mix = ParamTable (host).id ("Mix");
@@ -745,6 +756,36 @@ TEST_F (QuarneClap, StateRoundTripIsExact)
 }
 
 // A damaged stream is refused and the instance keeps everything it had.
+// A state from another version or a damaged project: unknown parameters ride
+// along untouched, values that are not numbers fall back to the defaults.
+TEST_F (QuarneClap, ForeignAndDirtyStatesAreKeptAndCleaned)
+{
+    auto& source = make();
+    set (source, { { "Decay", 6.0 }, { "Width", 120.0 } });
+    const auto dirty = edited (save (source), [] (std::string& xml)
+    {
+        const auto decay = xml.find ("id=\"decay\"");
+        ASSERT_NE (decay, std::string::npos);
+        const auto value = xml.find ("value=\"", decay) + 7;
+        xml.replace (value, xml.find ('"', value) - value, "nan");
+        xml.insert (xml.find ("<PARAM"), "<PARAM id=\"future\" value=\"0.25\"/>");
+    });
+
+    auto& host = make();
+    ASSERT_TRUE (load (host, dirty));
+    EXPECT_NEAR (value (host, "Decay"), 2.5, 1e-4) << "NaN takes the default";
+    EXPECT_NEAR (value (host, "Width"), 120.0, 1e-3);
+
+    const auto again = save (host);
+    const std::string text (again.begin(), again.end());
+    EXPECT_NE (text.find ("id=\"future\""), std::string::npos) << "an unknown parameter survives";
+    EXPECT_EQ (text.find ("nan"), std::string::npos);
+
+    auto& fresh = make();
+    ASSERT_TRUE (load (fresh, again));
+    EXPECT_EQ (save (fresh), again);
+}
+
 TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
 {
     auto& source = make();
