@@ -47,8 +47,10 @@ namespace
     int samplesFor (double seconds, double fs) { return static_cast<int> (std::ceil (seconds * fs)); }
 
     // Interpolated read d samples back, before this chunk's writes: reads stay
-    // behind the chunk because d is at least the chunk length.
-    void allpassChunk (DelayLine& line, float length, float gain, float* x, int m)
+    // behind the chunk because d is at least the chunk length. gainAt (j) is
+    // the allpass coefficient of sample j.
+    template <typename GainAt>
+    void allpassChunk (DelayLine& line, float length, GainAt gainAt, float* x, int m)
     {
         const int k = static_cast<int> (length);
         const float frac = length - static_cast<float> (k);
@@ -58,26 +60,10 @@ namespace
         {
             const float a = buf[(w + j - k) & mask];
             const float y = a + (buf[(w + j - k - 1) & mask] - a) * frac;
+            const float gain = gainAt (j);
             const float v = x[j] + gain * y;
             buf[(w + j) & mask] = v;
             x[j] = y - gain * v;
-        }
-        line.writeIndex = (w + m) & mask;
-    }
-
-    void diffuserChunk (DelayLine& line, float length, const float* gain, float* x, int m)
-    {
-        const int k = static_cast<int> (length);
-        const float frac = length - static_cast<float> (k);
-        float* buf = line.buffer.data();
-        const int mask = line.mask, w = line.writeIndex;
-        for (int j = 0; j < m; ++j)
-        {
-            const float a = buf[(w + j - k) & mask];
-            const float y = a + (buf[(w + j - k - 1) & mask] - a) * frac;
-            const float v = x[j] + gain[j] * y;
-            buf[(w + j) & mask] = v;
-            x[j] = y - gain[j] * v;
         }
         line.writeIndex = (w + m) & mask;
     }
@@ -605,8 +591,9 @@ void ReverbEngine::runInput (const float* inLeft, const float* inRight, int m)
             sumTaps (earlyLeft, startLeft - 1, earlyDelayLeft.data(), earlyGainLeft.data(), earlyCount, c.earlyL.data(), m);
             sumTaps (earlyRight, startRight - 1, earlyDelayRight.data(), earlyGainRight.data(), earlyCount, c.earlyR.data(), m);
         }
-        diffuserChunk (diffuserLeft[k], diffuserLengthLeft[k], c.diffusionAt.data(), c.left.data(), m);
-        diffuserChunk (diffuserRight[k], diffuserLengthRight[k], c.diffusionAt.data(), c.right.data(), m);
+        const auto diffusionAt = [d = c.diffusionAt.data()] (int j) { return d[j]; };
+        allpassChunk (diffuserLeft[k], diffuserLengthLeft[k], diffusionAt, c.left.data(), m);
+        allpassChunk (diffuserRight[k], diffuserLengthRight[k], diffusionAt, c.right.data(), m);
     }
 
     for (int j = 0; j < m; ++j)
@@ -630,8 +617,9 @@ void ReverbEngine::runInput (const float* inLeft, const float* inRight, int m)
     {
         for (int k = 0; k < bloomStages; ++k)
         {
-            allpassChunk (bloomLeft[k], bloomLength[k], 0.6f, c.left.data(), m);
-            allpassChunk (bloomRight[k], bloomRightScale * bloomLength[k], 0.6f, c.right.data(), m);
+            const auto bloomGain = [] (int) { return 0.6f; };
+            allpassChunk (bloomLeft[k], bloomLength[k], bloomGain, c.left.data(), m);
+            allpassChunk (bloomRight[k], bloomRightScale * bloomLength[k], bloomGain, c.right.data(), m);
         }
     }
 
