@@ -18,8 +18,15 @@ namespace zelk::online
             std::array<std::unique_ptr<Job>, kLastJobSlot + 1> jobs; // [0] unused
 
             // At library unload: a job still held is asked to stop and, once
-            // it has, deleted; one that still runs is left alone.
-            ~Slots() { stopLocked (kJobStopWaitMs, false); }
+            // it has, deleted; one that still runs is left alone (leaked on
+            // purpose: deleting it would pull its work from under its thread).
+            ~Slots()
+            {
+                stopLocked (kJobStopWaitMs, false);
+                for (auto& job : jobs)
+                    if (job != nullptr)
+                        job.release();
+            }
 
             void stopLocked (int waitMs, bool mayLog)
             {

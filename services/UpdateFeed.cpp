@@ -211,22 +211,25 @@ namespace zelk::online
     int jsonNesting (const juce::String& text, int limit)
     {
         int depth = 0, deepest = 0;
-        bool inString = false, escaped = false;
+        juce::juce_wchar quote = 0; // the quote that opened the string we are in
+        bool escaped = false;
 
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const auto c = *p;
 
-            if (inString)
+            if (quote != 0)
             {
+                // The parser also takes single-quoted strings: a double quote
+                // inside one must not hide the brackets that follow.
                 if (escaped)        escaped = false;
                 else if (c == '\\') escaped = true;
-                else if (c == '"')  inString = false;
+                else if (c == quote) quote = 0;
                 continue;
             }
 
-            if (c == '"')
-                inString = true;
+            if (c == '"' || c == '\'')
+                quote = c;
             else if (c == '[' || c == '{')
             {
                 deepest = juce::jmax (deepest, ++depth);

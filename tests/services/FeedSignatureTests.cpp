@@ -110,6 +110,9 @@ TEST (FeedSignature, HostileInputIsRejectedQuicklyBeforeParsing)
         { "10,000-digit sig", signedText.replace (sig, juce::String::repeatedString ("7", 10000)) },
         { "100,000 nested [", juce::String::repeatedString ("[", 100000) },
         { "60,000 nested [", juce::String::repeatedString ("[", 60000) },
+        // The parser takes single-quoted strings too: a double quote inside one
+        // must not hide the brackets from the nesting count.
+        { "60,000 [ after a single-quoted \"", "['\"', " + juce::String::repeatedString ("[", 60000) },
         { "9 levels", R"({"a": [[[[[[[[1]]]]]]]], "sig": ")" + sig + "\"}" },
         { "no JSON", "this is not JSON" },
         { "truncated", signedText.dropLastCharacters (5) },
@@ -132,6 +135,8 @@ TEST (FeedSignature, NestingCountsOnlyBracketsOutsideStrings)
 {
     EXPECT_EQ (jsonNesting (R"({"a": "[[[[{{{{", "b": [[1], {"c": "\"]"}]})", 8), 3);
     EXPECT_EQ (jsonNesting (juce::String::repeatedString ("[", 100000), 8), 9);
+    EXPECT_EQ (jsonNesting (R"(['"[[[[', [[1]]])", 8), 3);
+    EXPECT_EQ (jsonNesting ("['\"', " + juce::String::repeatedString ("[", 20), 8), 9);
 
     // Eight levels are allowed.
     const auto eight = sign (R"({"product": "QUARNE", "deep": [[[[[[[1]]]]]]]})");
