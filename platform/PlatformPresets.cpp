@@ -112,18 +112,30 @@ presets::SaveResult Platform::saveUserPreset (const juce::String& presetName, co
 
 presets::SaveResult Platform::resaveCurrentUserPreset()
 {
+    runPendingActions();
+
     const auto current = identity();
     if (current.source != user)
         return presets::noLegalName;
 
-    const auto preset = presets::readPresetFile (presets::fileForName (current.name));
-    if (! preset)
+    const auto file = presets::fileForName (current.name);
+    const auto stored = presets::readPresetFile (file);
+    if (! stored)
     {
         log ("resave " + quoted (current.name) + ": the file cannot be read");
         return presets::noLegalName;
     }
 
-    return saveUserPreset (current.name, preset->meta, true);
+    // Straight back into the preset's own file: a new save would clean the
+    // name first and could write a second file beside the user's preset.
+    const presets::Preset preset { current.name, stored->meta, presets::captureValues (parameters) };
+    const auto result = presets::writePresetFile (file, preset) ? presets::saved : presets::writeFailed;
+
+    if (result == presets::saved)
+        setIdentity ({ current.name, user, current.slot }, true);
+
+    log ("resave " + quoted (current.name) + ": " + resultText (result));
+    return result;
 }
 
 bool Platform::saveToFile (const juce::File& chosen)

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "presets/BoundedXml.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
@@ -18,10 +19,6 @@ namespace
     constexpr float kTolerance = 1.0e-6f;
     constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
 
-    // Our state is three levels deep; far deeper text is no state of ours and
-    // would only exhaust the stack of the recursive parser.
-    constexpr int kMaxXmlDepth = 64;
-
     using presets::exactNumber;
     using presets::readNumber;
 
@@ -31,27 +28,6 @@ namespace
 
     using presets::currentPlain;
     using presets::snappedNormalised;
-
-    bool tooDeep (const char* text, size_t length)
-    {
-        int depth = 0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            if (text[i] == '<' && i + 1 < length)
-            {
-                const auto next = text[i + 1];
-                if (next == '/')
-                    --depth;
-                else if (next != '?' && next != '!' && ++depth > kMaxXmlDepth)
-                    return true;
-            }
-            else if (text[i] == '/' && i + 1 < length && text[i + 1] == '>')
-            {
-                --depth;
-            }
-        }
-        return false;
-    }
 
     // The XML of a host state, or null with the reason.
     std::unique_ptr<juce::XmlElement> parseContainer (const void* data, int sizeInBytes, juce::String& failure)
@@ -83,7 +59,7 @@ namespace
         text.copyFrom (bytes + 8, 0, textBytes);
 
         const auto* chars = static_cast<const char*> (text.getData());
-        if (tooDeep (chars, textBytes))
+        if (presets::nestsDeeperThan (chars, textBytes, presets::kMaxXmlDepth))
         {
             failure = "nested too deeply";
             return nullptr;

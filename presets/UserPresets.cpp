@@ -1,5 +1,6 @@
 #include "presets/UserPresets.h"
 
+#include "presets/BoundedXml.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
@@ -231,7 +232,7 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = parseBoundedXml (file.loadFileAsString());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
         return std::nullopt;
 

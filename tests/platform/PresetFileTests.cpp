@@ -2,6 +2,7 @@
 
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
+#include "presets/PresetValues.h"
 #include "presets/UserPresets.h"
 #include "services/Log.h"
 
@@ -102,6 +103,23 @@ TEST_F (PresetFiles, ResavingKeepsTheFilesMetaAndOnlyWorksForUserPresets)
 
     presets::fileForName ("Mine").deleteFile();
     EXPECT_EQ (platform.resaveCurrentUserPreset(), presets::noLegalName) << "the file is gone";
+}
+
+TEST_F (PresetFiles, ResavingWritesBackIntoThePresetsOwnFile)
+{
+    // A file whose name a new save would clean (here the comma).
+    rig.set ("decay", 3.0f);
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    const auto file = presets::presetFolder().getChildFile ("Hall, Big.quarne");
+    ASSERT_TRUE (presets::writePresetFile (file, { "Hall, Big", meta ("Halls"), presets::captureValues (rig.processor.parameters) }));
+    ASSERT_TRUE (platform.loadUserPreset ("Hall, Big"));
+    ASSERT_EQ (platform.currentName(), "Hall, Big");
+
+    rig.set ("decay", 7.0f);
+    EXPECT_EQ (platform.resaveCurrentUserPreset(), presets::saved);
+    EXPECT_NEAR ((double) presets::readPresetFile (file)->values["decay"], 7.0, 1e-4);
+    EXPECT_EQ (presets::userPresetFiles().size(), 1) << "no second file beside it";
+    EXPECT_EQ (platform.currentName(), "Hall, Big");
 }
 
 TEST_F (PresetFiles, SavingToAChosenFileForcesTheExtension)

@@ -143,6 +143,11 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
         { "no XML", container (0x21324356, 20, "this is no xml text!") },
         { "another root", container (0x21324356, 25, "<QUARNEPRESET decay=\"9\"/>") },
         { "nested too deeply", container (0x21324356, 100000, juce::String::repeatedString ("<QUARNE>", 12500)) },
+        // Closing marks inside text or attribute values close nothing.
+        { "nested behind text", [] { const auto t = "<QUARNE>" + juce::String::repeatedString ("<a>/>", 40000);
+                                     return container (0x21324356, (juce::uint32) t.length(), t); }() },
+        { "nested behind values", [] { const auto t = "<QUARNE>" + juce::String::repeatedString ("<a x=\"/>\">", 30000);
+                                       return container (0x21324356, (juce::uint32) t.length(), t); }() },
     };
 
     for (const auto& c : cases)

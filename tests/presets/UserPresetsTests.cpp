@@ -184,6 +184,8 @@ TEST_F (UserPresets, BrokenFilesReadAsNoPreset)
         { "wrong root", attributesOf ("").replace ("QUARNEPRESET", "OTHERPRESET") },
         { "no root",    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" },
         { "too big",    big },
+        // Deep enough to exhaust the stack of a recursive reader, well under the size limit.
+        { "too deep",   "<QUARNEPRESET mix=\"40\">" + juce::String::repeatedString ("<a>", 40000) },
     };
 
     for (const auto& c : cases)
