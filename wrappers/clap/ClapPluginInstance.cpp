@@ -353,19 +353,10 @@ void ClapPluginInstance::onMainThread()
         }
     }
 
-    // The host reads the latency again only while the plug-in is inactive.
-    if (latencyChangedPending)
-    {
-        if (! active && hostLatency != nullptr)
-        {
-            latencyChangedPending = false;
-            hostLatency->changed (&host);
-        }
-        else if (active && host.request_restart != nullptr)
-        {
-            host.request_restart (&host);
-        }
-    }
+    // The latency may only change while the host activates the plug-in: ask
+    // for a restart, and report it from the next activate.
+    if (latencyChangedPending && active && host.request_restart != nullptr)
+        host.request_restart (&host);
 
     if (stateDirtyPending.exchange (false) && hostState != nullptr)
         hostState->mark_dirty (&host);
@@ -430,6 +421,10 @@ bool ClapPluginInstance::activate (double rate, std::uint32_t frames)
     midi.ensureSize (kMidiBytes);
     reportedTail = tailSamples();
     active = true;
+
+    if (latencyChangedPending.exchange (false) && hostLatency != nullptr)
+        hostLatency->changed (&host);
+
     return true;
 }
 
@@ -440,9 +435,6 @@ void ClapPluginInstance::deactivate()
 
     active = false;
     processor->releaseResources();
-
-    if (latencyChangedPending.exchange (false) && hostLatency != nullptr)
-        hostLatency->changed (&host);
 }
 
 void ClapPluginInstance::reset()
