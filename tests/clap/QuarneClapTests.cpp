@@ -52,6 +52,21 @@ namespace
         return 0.5f * std::sin (0.01f * static_cast<float> (frame) * static_cast<float> (channel + 1));
     }
 
+    // One block on the audio thread: noise at the main input, a tone at the
+    // sidechain (where the block has one).
+    void processNoiseWithToneKey (Host& host, AudioBlock& block, EventList* events = nullptr)
+    {
+        host.onAudioThread ([&] {
+            host.plugin->start_processing (host.plugin);
+            block.fillInput (noise);
+            for (int ch = 0; ch < 2; ++ch)
+                for (std::uint32_t i = 0; i < block.frames; ++i)
+                    block.sidechain (ch)[i] = tone (ch, i);
+            host.plugin->process (host.plugin, block.process (events));
+            host.plugin->stop_processing (host.plugin);
+        });
+    }
+
     bool allFinite (const std::vector<float>& v)
     {
         return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); });
@@ -381,15 +396,7 @@ TEST_F (QuarneClap, SidechainReachesTheProcessorOnlyWhenConnected)
 
         ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 512));
         AudioBlock block (512, c.mode);
-        host.onAudioThread ([&] {
-            host.plugin->start_processing (host.plugin);
-            block.fillInput (noise);
-            for (int ch = 0; ch < 2; ++ch)
-                for (std::uint32_t i = 0; i < block.frames; ++i)
-                    block.sidechain (ch)[i] = tone (ch, i);
-            host.plugin->process (host.plugin, block.process());
-            host.plugin->stop_processing (host.plugin);
-        });
+        processNoiseWithToneKey (host, block);
 
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ (block.output (ch), c.expected == Key::sidechain ? block.sidechain (ch) : block.input (ch)) << "channel " << ch;
@@ -418,15 +425,7 @@ TEST_F (QuarneClap, ParameterEventsLandOnTheirFrame)
         if (c.off < block.frames)
             events.param (c.off, listen, 0.0);
 
-        host.onAudioThread ([&] {
-            host.plugin->start_processing (host.plugin);
-            block.fillInput (noise);
-            for (int ch = 0; ch < 2; ++ch)
-                for (std::uint32_t i = 0; i < block.frames; ++i)
-                    block.sidechain (ch)[i] = tone (ch, i);
-            host.plugin->process (host.plugin, block.process (&events));
-            host.plugin->stop_processing (host.plugin);
-        });
+        processNoiseWithToneKey (host, block, &events);
 
         for (int ch = 0; ch < 2; ++ch)
             for (std::uint32_t i = 0; i < block.frames; ++i)

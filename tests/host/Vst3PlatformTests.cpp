@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostRig.h"
+#include "StateContainer.h"
 
 #include <random>
 #include <thread>
@@ -341,15 +342,7 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     param (*p, "Size")->setValueNotifyingHost (0.9f);
     const auto before = stateBytes (*p);
 
-    auto container = [] (juce::uint32 magic, juce::uint32 length, const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) magic);
-        out.writeInt ((int) length);
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
+    const auto container = quarne::test::stateContainer;
     const juce::String good = "<QUARNE presetName=\"x\"/>";
     const juce::MemoryBlock rejected[] = {
         juce::MemoryBlock(),

@@ -1,4 +1,5 @@
 #include "Rig.h"
+#include "StateContainer.h"
 
 #include "presets/UserPresets.h"
 #include "services/Log.h"
@@ -44,15 +45,8 @@ namespace
         return nullptr;
     }
 
-    juce::MemoryBlock container (juce::uint32 magic, juce::uint32 length, const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) magic);
-        out.writeInt ((int) length);
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
+    using quarne::test::stateContainer;
+    const auto container = stateContainer;
 
     void expectAllParametersSane (Rig& rig)
     {
