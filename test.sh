@@ -9,7 +9,14 @@ root=$(pwd)
 cmake/deps.sh --tests
 
 jobs=$(nproc)
-configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNE_BUILD_TESTS=ON "${@:2}" > "$1.configure.log" || { cat "$1.configure.log"; exit 1; }; }
+# ccache (when present) keeps JUCE's modules from being compiled again in
+# every build tree and every clone.
+launcher=()
+if command -v ccache > /dev/null; then
+    export CCACHE_BASEDIR="$root"
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNE_BUILD_TESTS=ON "${launcher[@]}" "${@:2}" > "$1.configure.log" || { cat "$1.configure.log"; exit 1; }; }
 
 configure build-tests
 cmake --build build-tests --parallel "$jobs"

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     zam-plugins
+    ccache
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(python3 openssl)
