@@ -1,6 +1,7 @@
 #include "editor/PanelLayout.h"
 
 #include "editor/SkinImageCache.h"
+#include "kit/Resources.h"
 
 namespace sotrand::ui
 {
@@ -9,13 +10,6 @@ namespace sotrand::ui
         const char* const defaultText =
 #include "editor/PanelLayoutDefault.inc"
             ;
-
-        // STAND-IN until the kit's resource tables land: nothing is embedded.
-        const char* kitEmbeddedFile (const juce::String&, int& size)
-        {
-            size = 0;
-            return nullptr;
-        }
 
         EmbeddedFileFinder& finderOverride()
         {
@@ -41,7 +35,7 @@ namespace sotrand::ui
     const char* findEmbeddedFile (const juce::String& fileName, int& size)
     {
         size = 0;
-        const char* data = finderOverride() ? finderOverride() (fileName, size) : kitEmbeddedFile (fileName, size);
+        const char* data = finderOverride() ? finderOverride() (fileName, size) : zelk::findResourceByFileName (fileName, size);
         if (data == nullptr)
             size = 0;
         return data;

@@ -3,6 +3,7 @@
 #include "editor/PanelLayout.h"
 #include "editor/PanelStyle.h"
 #include "engine/AlgorithmTables.h"
+#include "kit/Compat.h"
 #include "processor/QuarneProcessor.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ namespace sotrand::ui
             g.drawRect (juce::Rectangle<float> (x1, 283.0f, x2 - x1, 324.0f), 1.0f);
 
             const auto font = panelFont (2, 11.0f, 0.42f);
-            const auto w = font.getStringWidthFloat (caption) + 14.0f;
+            const auto w = zelk::compat::textWidth (font, caption) + 14.0f;
             const auto centre = (x1 + x2) * 0.5f;
             g.setColour (kPanelDoor);
             g.fillRect (centre - w * 0.5f, 278.0f, w, 10.0f);
@@ -230,38 +231,75 @@ namespace sotrand::ui
         }
         else
         {
-            // The fallback's static layers are drawn once per pixel scale.
-            if (! fallbackCache.isValid() || fallbackCacheScale != pixelScale)
-            {
-                fallbackCacheScale = pixelScale;
-                fallbackCache = juce::Image (juce::Image::RGB, juce::roundToInt (getWidth() * pixelScale),
-                                             juce::roundToInt (getHeight() * pixelScale), false);
-                juce::Graphics cg (fallbackCache);
-                cg.addTransform (juce::AffineTransform::scale (pixelScale));
-                drawFallbackBackground (cg);
-                drawSectionCaptions (cg);
-                drawScreenFrame (cg, ScreenGeometry (layout()["screen"]));
-
-                const auto& parts = layout()["parts"];
-                for (const auto& [key, label] : knobLabels)
-                {
-                    const auto& part = parts[juce::Identifier (key)];
-                    const auto centre = varToPoint (part["centre"]);
-                    drawKnobBody (cg, centre.x, centre.y, (float) part["radius"]);
-                }
-            }
-            g.drawImageTransformed (fallbackCache, juce::AffineTransform::scale (1.0f / pixelScale));
+            paintFallbackLayers (g, pixelScale);
         }
 
         drawScreen (g, skin);
 
+        // The fallback's controls are in its cached layer: they never overlap
+        // the screen, so drawing them first changes no pixel.
         if (skin)
             drawSkinControls (g, use2x);
-        else
-            drawFallbackControls (g);
 
         drawLearnMarks (g);
         drawValueBubbles (g);
+    }
+
+    std::vector<float> QuarnePanel::controlsLook() const
+    {
+        std::vector<float> look;
+        look.reserve (controls.size() + 2);
+        for (auto& c : controls)
+        {
+            if (c->kind == Control::knob)
+                look.push_back (c->parameter != nullptr ? c->parameter->getValue() : 0.0f);
+            else if (c->kind == Control::steppedKnob)
+                look.push_back ((float) c->currentIndex());
+            else
+                look.push_back (c->isLit() ? 1.0f : 0.0f);
+        }
+        look.push_back (anim.lampGlow);
+        look.push_back (processor.getRawValue ("morph"));
+        return look;
+    }
+
+    void QuarnePanel::paintFallbackLayers (juce::Graphics& g, float pixelScale)
+    {
+        const auto w = juce::roundToInt ((float) getWidth() * pixelScale);
+        const auto h = juce::roundToInt ((float) getHeight() * pixelScale);
+
+        if (! staticLayer.isValid() || layerScale != pixelScale)
+        {
+            layerScale = pixelScale;
+            controlsLayerLook.clear();
+            staticLayer = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+            juce::Graphics sg (staticLayer);
+            sg.addTransform (juce::AffineTransform::scale (pixelScale));
+            drawFallbackBackground (sg);
+            drawSectionCaptions (sg);
+            drawScreenFrame (sg, ScreenGeometry (layout()["screen"]));
+
+            const auto& parts = layout()["parts"];
+            for (const auto& [key, label] : knobLabels)
+            {
+                const auto& part = parts[juce::Identifier (key)];
+                const auto centre = varToPoint (part["centre"]);
+                drawKnobBody (sg, centre.x, centre.y, (float) part["radius"]);
+            }
+        }
+
+        if (auto look = controlsLook(); look != controlsLayerLook || ! controlsLayer.isValid())
+        {
+            controlsLayerLook = std::move (look);
+            if (! controlsLayer.isValid() || controlsLayer.getWidth() != w || controlsLayer.getHeight() != h)
+                controlsLayer = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+            juce::Graphics cg (controlsLayer);
+            cg.drawImageAt (staticLayer, 0, 0);
+            cg.addTransform (juce::AffineTransform::scale (pixelScale));
+            drawFallbackControls (cg);
+        }
+
+        g.drawImageTransformed (controlsLayer, juce::AffineTransform::scale (1.0f / pixelScale));
     }
 
     void QuarnePanel::drawSkinControls (juce::Graphics& g, bool use2x)
@@ -628,7 +666,7 @@ namespace sotrand::ui
 
             if (learnTargetId.isNotEmpty() && id == learnTargetId && c->kind != Control::choiceOption)
             {
-                g.setColour (kThemeAmberStandIn.withAlpha (pulse));
+                g.setColour (zelk::kThemeAmber.withAlpha (pulse));
                 if (c->isKnob())
                     g.drawEllipse (r.getX() + 4.0f, r.getY() + 4.0f, juce::jmax (0.0f, r.getWidth() - 8.0f), juce::jmax (0.0f, r.getHeight() - 8.0f), 2.0f);
                 else if (c->kind == Control::toggle)
@@ -659,13 +697,13 @@ namespace sotrand::ui
                                  ? algorithmName (roundEven (processor.getRawValue ("space")), c->currentIndex())
                                  : c->parameter->getCurrentValueAsText();
             const auto font = panelFont (1, 11.0f, 0.04f);
-            const auto w = font.getStringWidthFloat (label) + 12.0f;
+            const auto w = zelk::compat::textWidth (font, label) + 12.0f;
             const auto r = c->getBounds().toFloat();
             const juce::Rectangle<float> bubble { r.getCentreX() - w * 0.5f, r.getY() - 4.0f, w, 15.0f };
 
-            g.setColour (kThemeWellStandIn.withAlpha ((juce::uint8) 230));
+            g.setColour (zelk::kThemeWell.withAlpha ((juce::uint8) 230));
             g.fillRoundedRectangle (bubble, 3.0f);
-            g.setColour (kThemePaperStandIn);
+            g.setColour (zelk::kThemePaper);
             g.setFont (font);
             text (g, label, bubble, juce::Justification::centred);
         }

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "kit/Fonts.h"
+#include "kit/Theme.h"
+
 // The panel's colours and its font source.
 namespace sotrand::ui
 {
@@ -18,17 +21,9 @@ namespace sotrand::ui
     inline const juce::Colour kPanelLabel { 0xff7c93a0 };
     inline const juce::Colour kPanelLampOn { 0xfff2d27a };
 
-    // STAND-IN until the kit's theme lands.
-    inline const juce::Colour kThemeAmberStandIn { 0xffe4a43c };
-    inline const juce::Colour kThemeWellStandIn { 0xff0c1325 };
-    inline const juce::Colour kThemePaperStandIn { 0xfff4f1ea };
-
-    // STAND-IN until the kit's fonts land: index 1 semi-bold, 2 bold, 3 black.
+    // The panel's fonts are the kit's: index 1 semi-bold, 2 bold, 3 black.
     inline juce::Font panelFont (int index, float height, float tracking)
     {
-        juce::Font f (height, index >= 2 ? juce::Font::bold : juce::Font::plain);
-        if (tracking != 0.0f)
-            f.setExtraKerningFactor (tracking);
-        return f;
+        return zelk::typeface (index, height, tracking);
     }
 }

@@ -148,9 +148,16 @@ namespace sotrand::ui
         Animation anim;
         std::array<MorphDrag, 2> morphDrags;
 
-        // The fallback's static layers, drawn once per pixel scale.
-        juce::Image fallbackCache;
-        float fallbackCacheScale = 0.0f;
+        // The fallback drawing in two cached layers: what never changes
+        // (plate, legends, screen frame, knob bodies), drawn once per pixel
+        // scale, and that with the lamps and knob pointers on it, drawn again
+        // only when one of them looks different.
+        void paintFallbackLayers (juce::Graphics&, float pixelScale);
+        std::vector<float> controlsLook() const;
+
+        juce::Image staticLayer, controlsLayer;
+        float layerScale = 0.0f;
+        std::vector<float> controlsLayerLook;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarnePanel)
     };

@@ -4,6 +4,7 @@
 #include "TinySkin.h"
 
 #include "editor/PanelStyle.h"
+#include "kit/Compat.h"
 
 using namespace panel_test;
 using namespace sotrand::ui;
@@ -214,7 +215,7 @@ TEST (PanelDrawing, HoveredKnobsShowTheirValueInABubble)
     const juce::Rectangle<int> bubbleRow (r.getX(), r.getY() - 4, r.getWidth(), 15);
     EXPECT_NE (hashOf (shown.getClippedImage (bubbleRow)), hashOf (quiet.getClippedImage (bubbleRow)));
     // The bubble's well colour at its centre row, left of the text.
-    const auto textWidth = panelFont (1, 11.0f, 0.04f).getStringWidthFloat (rig.param ("mix").getCurrentValueAsText());
+    const auto textWidth = zelk::compat::textWidth (panelFont (1, 11.0f, 0.04f), rig.param ("mix").getCurrentValueAsText());
     const auto x = (float) r.getCentreX() - (textWidth + 12.0f) * 0.5f + 3.0f;
     const auto y = (float) r.getY() + 3.5f;
     const auto expected = juce::Colour (pixelAt (quiet, x, y)).overlaidWith (juce::Colour (0xff0c1325).withAlpha ((juce::uint8) 230));

@@ -130,3 +130,22 @@ TEST (PanelLayout, AnEmptyOrBrokenDocumentStillBuildsThePanel)
         EXPECT_EQ (panel_test::pixelAt (rig.render(), 20, 400), 0xff1a1c20u) << text;
     }
 }
+
+TEST (PanelLayout, TheCheckedInDocumentIsTheOneCompiledIn)
+{
+    int size = 0;
+    const auto* data = findEmbeddedFile ("ui_layout.json", size);
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (juce::String::fromUTF8 (data, size), panel_test::documentText());
+    EXPECT_EQ (findEmbeddedFile ("UI_LAYOUT.JSON", size), nullptr) << "names compare exactly";
+    EXPECT_EQ (size, 0);
+
+    // The process-wide copy is the document, with its frames and shadows.
+    const auto& parts = layout()["parts"];
+    EXPECT_EQ (partFrames (parts, "decay"), 128);
+    EXPECT_EQ (partFrames (parts, "algo"), 12);
+    EXPECT_EQ (varToRect (parts["mix"]["shadowBox"]), juce::Rectangle<float> (780, 279, 178, 178));
+    EXPECT_EQ (varToRect (layout()["logo"]), juce::Rectangle<float> (60, 288, 130, 42));
+    // No artwork is compiled in: the vector drawing serves.
+    EXPECT_FALSE (skinAvailable());
+}
