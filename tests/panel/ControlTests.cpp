@@ -386,3 +386,15 @@ TEST (PanelControls, TheLogoOpensTheQuickStartOnAStillClick)
         EXPECT_EQ (opened, c.opens ? 1 : 0) << c.down.toString() << " -> " << c.up.toString();
     }
 }
+
+TEST (PanelControls, TheProcessorsEditorShowsThePanel)
+{
+    QuarneProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (pixelAt (image, 20, 400), 0xff1a1c20u);
+    EXPECT_EQ (pixelAt (image, 104, 215), 0xff07090bu);
+}

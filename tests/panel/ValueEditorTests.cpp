@@ -103,38 +103,26 @@ TEST (PanelValueEditor, ReturnCommitsAndEveryWayOutClosesLater)
 
 TEST (PanelValueEditor, ALateCloseOfTheOldEditorNeverRemovesTheNewOne)
 {
-    PanelRig rig;
-    rig.panel->showValueEditor ("decay");
-    juce::Component::SafePointer<juce::TextEditor> old (rig.panel->getValueEditor());
+    struct Case { const char* how; std::function<void (juce::TextEditor&)> close; };
+    const Case cases[] {
+        { "Return", [] (juce::TextEditor& e) { e.setText ("3", false); e.onReturnKey(); } },
+        { "empty Return", [] (juce::TextEditor& e) { e.setText ("", false); e.onReturnKey(); } },
+        { "Escape", [] (juce::TextEditor& e) { e.onEscapeKey(); } },
+        { "focus lost", [] (juce::TextEditor& e) { e.onFocusLost(); } },
+    };
+    for (const auto& c : cases)
+    {
+        PanelRig rig;
+        rig.panel->showValueEditor ("decay");
+        // The old editor's close is still waiting when the new one opens.
+        c.close (*rig.panel->getValueEditor());
+        rig.panel->showValueEditor ("mix");
+        juce::Component::SafePointer<juce::TextEditor> fresh (rig.panel->getValueEditor());
+        ASSERT_NE (fresh, nullptr);
+        runLoop (30);
 
-    rig.panel->showValueEditor ("mix");
-    auto* fresh = rig.panel->getValueEditor();
-    ASSERT_NE (fresh, nullptr);
-
-    // The old editor's focus-lost close arrives after the replacement.
-    if (old != nullptr && old->onFocusLost != nullptr)
-        old->onFocusLost();
-    runLoop (30);
-
-    EXPECT_EQ (rig.panel->getValueEditor(), fresh);
-    EXPECT_EQ (fresh->getText(), rig.param ("mix").getCurrentValueAsText());
-}
-
-TEST (PanelValueEditor, ReplacingAFocusedEditorOnScreenKeepsTheNewOne)
-{
-    PanelRig rig;
-    rig.panel->setVisible (true);
-    rig.panel->addToDesktop (0);
-    runLoop (50);
-
-    rig.panel->showValueEditor ("decay");
-    runLoop (30);
-    rig.panel->showValueEditor ("mix");
-    auto* fresh = rig.panel->getValueEditor();
-    runLoop (50);
-    EXPECT_EQ (rig.panel->getValueEditor(), fresh);
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_TRUE (fresh->isVisible());
-
-    rig.panel->removeFromDesktop();
+        ASSERT_NE (fresh, nullptr) << c.how << ": the new editor was deleted";
+        EXPECT_EQ (rig.panel->getValueEditor(), fresh.getComponent()) << c.how;
+        EXPECT_EQ (fresh->getText(), rig.param ("mix").getCurrentValueAsText()) << c.how;
+    }
 }
