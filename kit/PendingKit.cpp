@@ -3,7 +3,7 @@
 
 #include "kit/Theme.h"
 
-namespace zelk
+namespace zelk::pending
 {
     juce::Font typeface (int index, float height, float tracking)
     {

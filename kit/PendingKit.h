@@ -1,11 +1,12 @@
 #pragma once
 
 // TEMPORARY stand-ins for kit pieces that are being built on another branch
-// (fonts, keys, drawing functions). Same names and signatures; removed when
-// the real ones are merged.
+// (fonts, keys, drawing functions). Same names and signatures in their own
+// namespace, so that they never clash with the real ones; removed when those
+// are merged.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zelk
+namespace zelk::pending
 {
     juce::Font typeface (int index, float height, float tracking);
 

@@ -18,9 +18,9 @@ namespace zelk
         constexpr float kMinNameWidth = 64.0f;
         constexpr int kBottomLine = 39;
 
-        juce::Font badgeFont()  { return typeface (2, 10.0f, 0.12f); }
-        juce::Font sourceFont() { return typeface (1, 10.0f, 0.12f); }
-        juce::Font nameFont()   { return typeface (1, 12.5f, 0.06f); }
+        juce::Font badgeFont()  { return pending::typeface (2, 10.0f, 0.12f); }
+        juce::Font sourceFont() { return pending::typeface (1, 10.0f, 0.12f); }
+        juce::Font nameFont()   { return pending::typeface (1, 12.5f, 0.06f); }
 
         juce::Colour scaledRgb (juce::Colour c, float k)
         {
@@ -69,7 +69,7 @@ namespace zelk
             { "\xe2\x98\xb0", 15.0f, "MENU", "Window size, presets, MIDI learn, tooltips and more." },
         };
 
-        parts::ToolKey* keys[] = { &prevKey, &nextKey, &defaultKey, &saveKey, &saveAsKey, &undoKey,
+        pending::parts::ToolKey* keys[] = { &prevKey, &nextKey, &defaultKey, &saveKey, &saveAsKey, &undoKey,
                                    &redoKey, &slotAKey, &slotBKey, &copyKey, &menuKey };
         std::function<void()>* actions[] = { &onPrev, &onNext, &onLoadDefault, &onSave, &onSaveAs, &onUndo,
                                              &onRedo, nullptr, nullptr, &onCopy, &onMenu };
@@ -265,7 +265,7 @@ namespace zelk
             cg.fillRect (0.0f, 0.0f, w, h);
             cg.setColour (scaledRgb (kTopBarBottom, 0.625f));
             cg.fillRect (0.0f, (float) kBottomLine, w, h - (float) kBottomLine);
-            topBarSheen (backgroundCache, juce::roundToInt ((float) kBottomLine * s));
+            pending::topBarSheen (backgroundCache, juce::roundToInt ((float) kBottomLine * s));
         }
         g.drawImage (backgroundCache, juce::Rectangle<float> (w, h));
 
@@ -284,7 +284,7 @@ namespace zelk
                                   juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
         else
         {
-            g.setFont (typeface (2, 16.0f, 0.08f));
+            g.setFont (pending::typeface (2, 16.0f, 0.08f));
             g.setColour (kTopBarText);
             g.drawFittedText (title, 44, 8, juce::roundToInt (a), 23, juce::Justification::centredLeft, 1, 0.7f);
         }
@@ -295,7 +295,7 @@ namespace zelk
         well.addRoundedRectangle (area, 3.0f);
         g.setColour (scaledRgb (kTopBarWell, 2.0f / 3.0f));
         g.fillPath (well);
-        drawInnerShadow (g, well, juce::Colours::black, 0.0f, 1.0f, 3.0f);
+        pending::drawInnerShadow (g, well, juce::Colours::black, 0.0f, 1.0f, 3.0f);
         g.setColour (nameHover ? kTopBarWellEdgeHover : kTopBarWellEdge);
         g.drawRoundedRectangle (142.4f, 7.0f, 275.0f, 25.0f, 3.0f, 1.0f);
 

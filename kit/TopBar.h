@@ -86,7 +86,7 @@ namespace zelk
 
     public:
         // The eleven keys, in child order.
-        parts::ToolKey prevKey { "prev", false }, nextKey { "next", false }, defaultKey { "default", false },
+        pending::parts::ToolKey prevKey { "prev", false }, nextKey { "next", false }, defaultKey { "default", false },
                        saveKey { "SAVE", false }, saveAsKey { "SAVE AS", false }, undoKey { "undo", false },
                        redoKey { "redo", false }, slotAKey { "A", true }, slotBKey { "B", true },
                        copyKey { "A > B", false }, menuKey { "menu", false };

@@ -52,7 +52,7 @@ namespace
                                             zelk::kTopBarBottom.getFloatBlue() * 0.625f, 1.0f);
     }
 
-    std::vector<zelk::parts::ToolKey*> keysOf (zelk::TopBar& bar)
+    std::vector<zelk::pending::parts::ToolKey*> keysOf (zelk::TopBar& bar)
     {
         return { &bar.prevKey, &bar.nextKey, &bar.defaultKey, &bar.saveKey, &bar.saveAsKey, &bar.undoKey,
                  &bar.redoKey, &bar.slotAKey, &bar.slotBKey, &bar.copyKey, &bar.menuKey };
@@ -101,7 +101,7 @@ TEST (TopBar, KeysAreBuiltInOrderWithTheirTooltips)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (c.name);
-        auto* key = dynamic_cast<zelk::parts::ToolKey*> (bar.getChildComponent (i));
+        auto* key = dynamic_cast<zelk::pending::parts::ToolKey*> (bar.getChildComponent (i));
         ASSERT_NE (key, nullptr);
         EXPECT_EQ (key->getName(), c.name);
         EXPECT_TRUE (key->isVisible());
@@ -191,7 +191,7 @@ TEST (TopBar, ClicksInTheNameAreaAndOnTheBadge)
     EXPECT_FLOAT_EQ (b.getRight(), 412.9f);
     EXPECT_FLOAT_EQ (b.getY(), 11.5f);
     EXPECT_FLOAT_EQ (b.getHeight(), 16.0f);
-    EXPECT_FLOAT_EQ (b.getWidth(), zelk::compat::textWidth (zelk::typeface (2, 10, 0.12f), "UPDATE 1.0.10") + 16.0f);
+    EXPECT_FLOAT_EQ (b.getWidth(), zelk::compat::textWidth (zelk::pending::typeface (2, 10, 0.12f), "UPDATE 1.0.10") + 16.0f);
 
     struct Case { const char* name; juce::Point<float> at; juce::ModifierKeys mods; bool dragged; int presets, badge; };
     const Case cases[] = {
@@ -379,7 +379,7 @@ TEST (TopBar, TheNameKeepsRoomBesideALongLabelAndBadge)
     // With the usual label the name gets exactly what the label leaves.
     zelk::TopBar bar ("QUARNE");
     bar.setPreset ("Plate", "FACTORY");
-    const float labelWidth = zelk::compat::textWidth (zelk::typeface (1, 10, 0.12f), "FACTORY") + 8.0f;
+    const float labelWidth = zelk::compat::textWidth (zelk::pending::typeface (1, 10, 0.12f), "FACTORY") + 8.0f;
     EXPECT_NEAR (bar.nameLayout().name.getWidth(), 407.9f - labelWidth - 141.9f - 17.0f, 0.01f);
     bar.setPreset ("Plate", "");
     EXPECT_NEAR (bar.nameLayout().name.getWidth(), 407.9f - 141.9f - 17.0f, 0.01f);
