@@ -56,7 +56,7 @@ namespace zelk
         class Key : public juce::Button
         {
         public:
-            Key (const juce::String& text, const juce::Colour* accentColour);
+            Key (const juce::String& keyText, const juce::Colour* accentColour);
             void paintButton (juce::Graphics& g, bool over, bool down) override;
 
             const juce::Colour* accent = nullptr; // null for a plain glass key
