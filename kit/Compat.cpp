@@ -1,10 +1,38 @@
 #include "Compat.h"
 
+#if JUCE_LINUX && JUCE_MAJOR_VERSION < 8
+ #include <ft2build.h>
+ #include FT_FREETYPE_H
+#endif
+
 #include <map>
 #include <utility>
 
 namespace zelk::compat
 {
+    juce::Typeface::Ptr typefaceFromFontFile (const void* data, size_t size)
+    {
+        if (data == nullptr || size == 0)
+            return nullptr;
+       #if JUCE_LINUX && JUCE_MAJOR_VERSION < 8
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType (&library) != 0)
+            return nullptr;
+        FT_Face face = nullptr;
+        auto readable = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), (FT_Long) size, 0, &face) == 0
+                        && face != nullptr && face->num_charmaps > 0;
+        if (face != nullptr)
+            FT_Done_Face (face);
+        FT_Done_FreeType (library);
+        if (! readable)
+            return nullptr;
+       #endif
+        auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
+        if (typeface == nullptr || typeface->getName().isEmpty())
+            return nullptr;
+        return typeface;
+    }
+
    #if JUCE_MAJOR_VERSION >= 8
     juce::Font fontOf (juce::Typeface::Ptr typeface, float height)
     {

@@ -14,6 +14,11 @@ namespace zelk::compat
     // dereference it.
     juce::Font fontOf (juce::Typeface::Ptr typeface, float height);
 
+    // A typeface made from font-file bytes; null when they are no readable
+    // font. JUCE 7 on Linux crashes on bytes FreeType cannot open (and on a
+    // font with no character map), so the bytes are tried first.
+    juce::Typeface::Ptr typefaceFromFontFile (const void* data, size_t size);
+
     // True when the font's typeface draws the character with a glyph of its
     // own (white space counts as drawn), not with its missing-glyph box.
     bool hasGlyph (const juce::Font& font, juce::juce_wchar character);
