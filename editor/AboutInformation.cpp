@@ -1,5 +1,6 @@
 #include "editor/AboutInformation.h"
 
+#include "kit/Resources.h"
 #include "kit/UrlOpener.h"
 
 #include <filesystem>
@@ -123,7 +124,25 @@ namespace sotrand::ui
 
     std::unique_ptr<juce::Drawable> svgDrawable (const char* fileName)
     {
-        juce::ignoreUnused (fileName);
-        return {}; // TODO: the embedded logos
+        if (fileName == nullptr)
+            return {};
+
+        const juce::String wanted (fileName);
+        for (size_t i = 0; i < zelk::resourceFileNames.size() && i < zelk::resourceNames.size(); ++i)
+        {
+            if (wanted != zelk::resourceFileNames[i])
+                continue;
+
+            int size = 0;
+            const auto* data = zelk::findResource (zelk::resourceNames[i], size);
+            if (data == nullptr || size <= 0)
+                continue;
+
+            if (auto xml = juce::parseXML (juce::String::fromUTF8 (data, size)))
+                if (auto drawable = juce::Drawable::createFromSVG (*xml))
+                    return drawable;
+        }
+
+        return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "kit/AboutCard.h"
 
 #include "kit/Compat.h"
+#include "kit/Fonts.h"
 #include "kit/PendingKit.h"
 #include "kit/UrlOpener.h"
 
@@ -17,7 +18,7 @@ namespace zelk
 
         const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
 
-        juce::Font keyFont() { return pending::typeface (2, 14.0f, 0.08f); }
+        juce::Font keyFont() { return typeface (2, 14.0f, 0.08f); }
 
         int keyWidth (const juce::String& text)
         {
@@ -230,12 +231,12 @@ namespace zelk
             info.wordmark->drawWithin (g, { 36.0f, y, 268.0f, 40.0f }, juce::RectanglePlacement::centred, 1.0f);
         else
         {
-            g.setFont (pending::typeface (3, 40.0f, 0.06f));
+            g.setFont (typeface (3, 40.0f, 0.06f));
             g.setColour (kThemeText);
             compat::drawText (g, info.product, { 36.0f, y, 268.0f, 40.0f }, juce::Justification::centred, false);
         }
 
-        g.setFont (pending::typeface (1, 15.0f, 0.16f));
+        g.setFont (typeface (1, 15.0f, 0.16f));
         g.setColour (kThemeTextDim);
         compat::drawText (g, info.tagline, { 12.0f, y + 56.0f, 316.0f, 20.0f }, juce::Justification::centred, false);
 
@@ -249,11 +250,11 @@ namespace zelk
 
         for (const auto& row : rows)
         {
-            g.setFont (pending::typeface (1, 15.0f, 0.04f));
+            g.setFont (typeface (1, 15.0f, 0.04f));
             g.setColour (kThemeTextFaint);
             compat::drawText (g, row.label, { x0, rowY, labelWidth, (float) kRowHeight }, juce::Justification::centredLeft, false);
 
-            g.setFont (pending::typeface (1, 16.0f, 0.03f));
+            g.setFont (typeface (1, 16.0f, 0.03f));
             g.setColour (row.highlight ? kThemeHighlight : kThemeText);
             g.drawFittedText (row.value, juce::Rectangle<float> (x0 + labelWidth, rowY, u - labelWidth, (float) kRowHeight).toNearestInt(),
                               juce::Justification::centredLeft, 1, 0.9f);
@@ -277,7 +278,7 @@ namespace zelk
 
         const juce::String lines[] = { "Designed and built by Zelk DSP.", info.trademark,
                                        "All other trademarks are the property of their owners." };
-        g.setFont (pending::typeface (1, 13.0f, 0.03f));
+        g.setFont (typeface (1, 13.0f, 0.03f));
         for (int i = 0; i < 3; ++i)
         {
             g.setColour (i == 0 ? kThemeTextDim : kThemeTextFaint);

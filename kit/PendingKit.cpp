@@ -1,18 +1,11 @@
 // TEMPORARY stand-ins, see PendingKit.h.
 #include "kit/PendingKit.h"
 
+#include "kit/Fonts.h"
 #include "kit/Theme.h"
 
 namespace zelk::pending
 {
-    juce::Font typeface (int index, float height, float tracking)
-    {
-        juce::Font f (height, index == 0 || index == 4 ? juce::Font::plain : juce::Font::bold);
-        if (tracking != 0.0f)
-            f.setExtraKerningFactor (tracking);
-        return f;
-    }
-
     void drawGlassKey (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool over, bool down,
                        bool enabled, bool, bool selected, float fontHeight)
     {

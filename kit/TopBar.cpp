@@ -1,6 +1,7 @@
 #include "kit/TopBar.h"
 
 #include "kit/Compat.h"
+#include "kit/Fonts.h"
 #include "kit/Theme.h"
 
 namespace zelk
@@ -18,9 +19,9 @@ namespace zelk
         constexpr float kMinNameWidth = 64.0f;
         constexpr int kBottomLine = 39;
 
-        juce::Font badgeFont()  { return pending::typeface (2, 10.0f, 0.12f); }
-        juce::Font sourceFont() { return pending::typeface (1, 10.0f, 0.12f); }
-        juce::Font nameFont()   { return pending::typeface (1, 12.5f, 0.06f); }
+        juce::Font badgeFont()  { return typeface (2, 10.0f, 0.12f); }
+        juce::Font sourceFont() { return typeface (1, 10.0f, 0.12f); }
+        juce::Font nameFont()   { return typeface (1, 12.5f, 0.06f); }
 
         juce::Colour scaledRgb (juce::Colour c, float k)
         {
@@ -284,7 +285,7 @@ namespace zelk
                                   juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
         else
         {
-            g.setFont (pending::typeface (2, 16.0f, 0.08f));
+            g.setFont (typeface (2, 16.0f, 0.08f));
             g.setColour (kTopBarText);
             g.drawFittedText (title, 44, 8, juce::roundToInt (a), 23, juce::Justification::centredLeft, 1, 0.7f);
         }

@@ -2,6 +2,7 @@
 // once and always gives its key back, however it ends.
 #include "kit/AboutCard.h"
 #include "kit/Compat.h"
+#include "kit/Fonts.h"
 #include "kit/PendingKit.h"
 #include "kit/UrlOpener.h"
 #include "services/EditorLink.h"
@@ -247,7 +248,7 @@ TEST_F (Card, LayoutAt960By420AndNarrow)
     int x = 380;
     for (auto* key : { &card.getCheckKey(), &card.getManualKey(), &card.getSiteKey() })
     {
-        const int w = (int) std::ceil (zelk::compat::textWidth (zelk::pending::typeface (2, 14, 0.08f), key->getButtonText())) + 40;
+        const int w = (int) std::ceil (zelk::compat::textWidth (zelk::typeface (2, 14, 0.08f), key->getButtonText())) + 40;
         EXPECT_EQ (key->getBounds(), juce::Rectangle<int> (x, 217, w, 36)) << key->getButtonText();
         x += w + 10;
     }

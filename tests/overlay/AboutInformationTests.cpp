@@ -257,3 +257,26 @@ TEST (AboutInformation, TheRecordReadsTheProcessWideChecker)
     shared.httpRequest = transport;
     shared.currentVersion = installed;
 }
+
+TEST (AboutInformation, EmbeddedLogosBecomeDrawables)
+{
+    for (const char* name : { "lockup-cream.svg", "lockup-dark.svg", "monogram-cream.svg", "monogram-dark.svg",
+                              "zelk-horizontal-reversed.svg", "wordmark-cream.svg", "wordmark-dark.svg" })
+    {
+        SCOPED_TRACE (name);
+        const auto drawable = sotrand::ui::svgDrawable (name);
+        ASSERT_NE (drawable, nullptr);
+        EXPECT_GT (drawable->getDrawableBounds().getWidth(), 0.0f);
+        EXPECT_GT (drawable->getDrawableBounds().getHeight(), 0.0f);
+    }
+
+    for (const char* name : { "Monogram-Cream.svg", "monogram-cream", "missing.svg", "", "Barlow-Bold.ttf" })
+        EXPECT_EQ (sotrand::ui::svgDrawable (name), nullptr) << name;
+    EXPECT_EQ (sotrand::ui::svgDrawable (nullptr), nullptr);
+
+    const auto info = sotrand::ui::aboutInfo();
+    EXPECT_NE (info.monogram, nullptr);
+    EXPECT_NE (info.wordmark, nullptr);
+    EXPECT_NE (info.makerLogo, nullptr);
+    EXPECT_NE (info.monogram, sotrand::ui::aboutInfo().monogram); // new drawables every call
+}

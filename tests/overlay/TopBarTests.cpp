@@ -2,6 +2,7 @@
 // and wider, what each click does, what it draws.
 #include "kit/TopBar.h"
 #include "kit/Compat.h"
+#include "kit/Fonts.h"
 #include "kit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST (TopBar, ClicksInTheNameAreaAndOnTheBadge)
     EXPECT_FLOAT_EQ (b.getRight(), 412.9f);
     EXPECT_FLOAT_EQ (b.getY(), 11.5f);
     EXPECT_FLOAT_EQ (b.getHeight(), 16.0f);
-    EXPECT_FLOAT_EQ (b.getWidth(), zelk::compat::textWidth (zelk::pending::typeface (2, 10, 0.12f), "UPDATE 1.0.10") + 16.0f);
+    EXPECT_FLOAT_EQ (b.getWidth(), zelk::compat::textWidth (zelk::typeface (2, 10, 0.12f), "UPDATE 1.0.10") + 16.0f);
 
     struct Case { const char* name; juce::Point<float> at; juce::ModifierKeys mods; bool dragged; int presets, badge; };
     const Case cases[] = {
@@ -379,7 +380,7 @@ TEST (TopBar, TheNameKeepsRoomBesideALongLabelAndBadge)
     // With the usual label the name gets exactly what the label leaves.
     zelk::TopBar bar ("QUARNE");
     bar.setPreset ("Plate", "FACTORY");
-    const float labelWidth = zelk::compat::textWidth (zelk::pending::typeface (1, 10, 0.12f), "FACTORY") + 8.0f;
+    const float labelWidth = zelk::compat::textWidth (zelk::typeface (1, 10, 0.12f), "FACTORY") + 8.0f;
     EXPECT_NEAR (bar.nameLayout().name.getWidth(), 407.9f - labelWidth - 141.9f - 17.0f, 0.01f);
     bar.setPreset ("Plate", "");
     EXPECT_NEAR (bar.nameLayout().name.getWidth(), 407.9f - 141.9f - 17.0f, 0.01f);
