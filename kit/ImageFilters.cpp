@@ -35,28 +35,31 @@ namespace zelk
             return result;
         }
 
-        // One line of the box blur: count pixels, stride bytes apart. The
-        // window reads the end pixels again beyond the ends.
+        // One line of the box blur: count pixels, stride bytes apart, four
+        // bytes each. The window reads the end pixels again beyond the ends.
         void blurLine (juce::uint8* start, int count, int stride, std::vector<int>& scratch)
         {
             const auto at = [&] (int p) { return start + juce::jlimit (0, count - 1, p) * stride; };
 
-            for (int channel = 0; channel < 4; ++channel)
-            {
-                int sum = 0;
-                for (int p = -kBlurRadius; p <= kBlurRadius; ++p)
-                    sum += at (p)[channel];
+            int sum[4] = {};
+            for (int p = -kBlurRadius; p <= kBlurRadius; ++p)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += at (p)[c];
 
-                for (int p = 0; p < count; ++p)
+            for (int p = 0; p < count; ++p)
+            {
+                const auto* entering = at (p + kBlurRadius + 1);
+                const auto* leaving = at (p - kBlurRadius);
+                for (int c = 0; c < 4; ++c)
                 {
-                    scratch[(size_t) (4 * p + channel)] = sum / kBlurWindow;
-                    sum += at (p + kBlurRadius + 1)[channel] - at (p - kBlurRadius)[channel];
+                    scratch[(size_t) (4 * p + c)] = sum[c] / kBlurWindow;
+                    sum[c] += entering[c] - leaving[c];
                 }
             }
 
             for (int p = 0; p < count; ++p)
-                for (int channel = 0; channel < 4; ++channel)
-                    start[p * stride + channel] = (juce::uint8) scratch[(size_t) (4 * p + channel)];
+                for (int c = 0; c < 4; ++c)
+                    start[p * stride + c] = (juce::uint8) scratch[(size_t) (4 * p + c)];
         }
     }
 

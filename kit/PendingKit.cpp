@@ -1,6 +1,7 @@
 // TEMPORARY stand-ins, see PendingKit.h.
 #include "kit/PendingKit.h"
 
+#include "kit/Compat.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
@@ -16,7 +17,7 @@ namespace zelk::pending
         g.drawRoundedRectangle (area.reduced (0.5f), 6.0f, 1.0f);
         g.setColour (kThemeText.withAlpha (k));
         g.setFont (typeface (2, fontHeight, 0.08f));
-        g.drawText (text, area.translated (0, down ? 1.0f : 0.0f), juce::Justification::centred, false);
+        compat::drawText (g, text, area.translated (0, down ? 1.0f : 0.0f), juce::Justification::centred, false);
     }
 
     void drawInnerShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float)
@@ -67,7 +68,7 @@ namespace zelk::pending
             {
                 g.setColour (colour);
                 g.setFont (typeface (1, 11, 0.08f));
-                g.drawText (getButtonText(), b.translated (0, dy), juce::Justification::centred, false);
+                compat::drawText (g, getButtonText(), b.translated (0, dy), juce::Justification::centred, false);
             }
         }
     }
