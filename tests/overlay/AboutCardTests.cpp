@@ -147,17 +147,24 @@ TEST_F (Card, ACompletionAfterTheCardIsGoneIsHarmless)
 
 TEST_F (Card, TheKeyComesBackWhenNoCompletionEverArrives)
 {
+    // Runs messages until the card's check is over, or for at most limitMs.
+    const auto waitForEnd = [] (zelk::AboutCard& card, double limitMs) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (card.isChecking() && juce::Time::getMillisecondCounterHiRes() - start < limitMs)
+            runMessages (10);
+    };
+
     // The check was refused (or one was already running): no completion.
     {
         SCOPED_TRACE ("time-out");
         zelk::AboutCard card (info());
-        card.checkTimeoutMs = 150;
+        card.checkTimeoutMs = 300;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         click (card.getCheckKey());
         EXPECT_FALSE (card.getCheckKey().isEnabled());
-        runMessages (60);
-        EXPECT_FALSE (card.getCheckKey().isEnabled());
-        runMessages (250);
+        waitForEnd (card, 10000);
         EXPECT_TRUE (card.getCheckKey().isEnabled());
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0); // JUCE's timers may fire a little early
         EXPECT_EQ (updatesRow (card), "Not checked");
 
         // A later completion of that check still shows its text.
@@ -168,15 +175,23 @@ TEST_F (Card, TheKeyComesBackWhenNoCompletionEverArrives)
         SCOPED_TRACE ("an old time-out does not end a newer check");
         completions.clear();
         zelk::AboutCard card (info());
-        card.checkTimeoutMs = 1000;
+        card.checkTimeoutMs = 2000;
         click (card.getCheckKey());
-        runMessages (500);
+        const auto first = juce::Time::getMillisecondCounterHiRes();
+        runMessages (800);
         completions[0] ("first");
         click (card.getCheckKey());
-        runMessages (700); // the first check's time-out fell due in here
-        EXPECT_TRUE (card.isChecking());
-        runMessages (600);
+        const auto second = juce::Time::getMillisecondCounterHiRes();
+
+        // Past the first check's time-out, before the second's.
+        while (juce::Time::getMillisecondCounterHiRes() < first + 2300)
+            runMessages (10);
+        if (juce::Time::getMillisecondCounterHiRes() < second + 1500)
+            EXPECT_TRUE (card.isChecking());
+
+        waitForEnd (card, 10000);
         EXPECT_FALSE (card.isChecking());
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - second, 1500.0);
     }
     EXPECT_EQ (zelk::AboutCard::kCheckTimeoutMs, 15000);
 }

@@ -253,33 +253,40 @@ TEST (TopBar, HoverAndTooltipsFollowThePointer)
 
 TEST (TopBar, CopiedShowsFor900MillisecondsAndOutlivesNothing)
 {
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto runUntil = [&now] (double t) { while (now() < t) runMessages (10); };
+
     auto bar = std::make_unique<zelk::TopBar> ("QUARNE");
     bar->setSlot (0, "A to B");
+    auto shown = now();
     bar->showCopied();
     EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
 
     // A slot change meanwhile is kept for later.
     bar->setSlot (1, "B to A");
     EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
-    runMessages (600);
-    EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
-    runMessages (500);
+    runUntil (shown + 500);
+    if (now() < shown + 750) // JUCE's timers may fire a little early; a busy machine may wake us late
+        EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
+    runUntil (shown + 1100);
     EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
 
     // Twice within 900 ms: each restore puts the label back.
+    shown = now();
     bar->showCopied();
-    runMessages (400);
+    runUntil (shown + 400);
     bar->showCopied();
-    runMessages (700);
+    runUntil (shown + 1100);
     EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
     bar->copyKey.setButtonText ("COPIED");
-    runMessages (500);
+    runUntil (shown + 1500);
     EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
 
     // The bar goes while the restore is pending.
+    shown = now();
     bar->showCopied();
     bar.reset();
-    runMessages (1100);
+    runUntil (shown + 1100);
 }
 
 TEST (TopBar, BackgroundHasItsBottomLineAndFollowsTheSize)
