@@ -2,7 +2,7 @@
 
 #include "kit/Compat.h"
 #include "kit/Fonts.h"
-#include "kit/PendingKit.h"
+#include "kit/Keys.h"
 #include "kit/UrlOpener.h"
 
 #include <cmath>
@@ -61,7 +61,7 @@ namespace zelk
 
         if (accent == nullptr)
         {
-            pending::drawGlassKey (g, bounds.reduced (1.0f), getButtonText(), over, down, isEnabled(), false, false, 14.0f);
+            drawGlassKey (g, bounds.reduced (1.0f), getButtonText(), over, down, isEnabled(), false, false, 14.0f);
             return;
         }
 

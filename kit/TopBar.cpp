@@ -1,6 +1,7 @@
 #include "kit/TopBar.h"
 
 #include "kit/Compat.h"
+#include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
@@ -70,7 +71,7 @@ namespace zelk
             { "\xe2\x98\xb0", 15.0f, "MENU", "Window size, presets, MIDI learn, tooltips and more." },
         };
 
-        pending::parts::ToolKey* keys[] = { &prevKey, &nextKey, &defaultKey, &saveKey, &saveAsKey, &undoKey,
+        parts::ToolKey* keys[] = { &prevKey, &nextKey, &defaultKey, &saveKey, &saveAsKey, &undoKey,
                                    &redoKey, &slotAKey, &slotBKey, &copyKey, &menuKey };
         std::function<void()>* actions[] = { &onPrev, &onNext, &onLoadDefault, &onSave, &onSaveAs, &onUndo,
                                              &onRedo, nullptr, nullptr, &onCopy, &onMenu };
@@ -266,7 +267,7 @@ namespace zelk
             cg.fillRect (0.0f, 0.0f, w, h);
             cg.setColour (scaledRgb (kTopBarBottom, 0.625f));
             cg.fillRect (0.0f, (float) kBottomLine, w, h - (float) kBottomLine);
-            pending::topBarSheen (backgroundCache, juce::roundToInt ((float) kBottomLine * s));
+            topBarSheen (backgroundCache, juce::roundToInt ((float) kBottomLine * s));
         }
         g.drawImage (backgroundCache, juce::Rectangle<float> (w, h));
 
@@ -296,7 +297,7 @@ namespace zelk
         well.addRoundedRectangle (area, 3.0f);
         g.setColour (scaledRgb (kTopBarWell, 2.0f / 3.0f));
         g.fillPath (well);
-        pending::drawInnerShadow (g, well, juce::Colours::black, 0.0f, 1.0f, 3.0f);
+        drawInnerShadow (g, well, juce::Colours::black, 0.0f, 1.0f, 3.0f);
         g.setColour (nameHover ? kTopBarWellEdgeHover : kTopBarWellEdge);
         g.drawRoundedRectangle (142.4f, 7.0f, 275.0f, 25.0f, 3.0f, 1.0f);
 

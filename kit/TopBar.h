@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/PendingKit.h"
+#include "kit/Keys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,7 +86,7 @@ namespace zelk
 
     public:
         // The eleven keys, in child order.
-        pending::parts::ToolKey prevKey { "prev", false }, nextKey { "next", false }, defaultKey { "default", false },
+        parts::ToolKey prevKey { "prev", false }, nextKey { "next", false }, defaultKey { "default", false },
                        saveKey { "SAVE", false }, saveAsKey { "SAVE AS", false }, undoKey { "undo", false },
                        redoKey { "redo", false }, slotAKey { "A", true }, slotBKey { "B", true },
                        copyKey { "A > B", false }, menuKey { "menu", false };

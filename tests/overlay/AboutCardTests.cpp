@@ -3,7 +3,6 @@
 #include "kit/AboutCard.h"
 #include "kit/Compat.h"
 #include "kit/Fonts.h"
-#include "kit/PendingKit.h"
 #include "kit/UrlOpener.h"
 #include "services/EditorLink.h"
 

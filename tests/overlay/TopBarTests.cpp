@@ -53,7 +53,7 @@ namespace
                                             zelk::kTopBarBottom.getFloatBlue() * 0.625f, 1.0f);
     }
 
-    std::vector<zelk::pending::parts::ToolKey*> keysOf (zelk::TopBar& bar)
+    std::vector<zelk::parts::ToolKey*> keysOf (zelk::TopBar& bar)
     {
         return { &bar.prevKey, &bar.nextKey, &bar.defaultKey, &bar.saveKey, &bar.saveAsKey, &bar.undoKey,
                  &bar.redoKey, &bar.slotAKey, &bar.slotBKey, &bar.copyKey, &bar.menuKey };
@@ -102,7 +102,7 @@ TEST (TopBar, KeysAreBuiltInOrderWithTheirTooltips)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (c.name);
-        auto* key = dynamic_cast<zelk::pending::parts::ToolKey*> (bar.getChildComponent (i));
+        auto* key = dynamic_cast<zelk::parts::ToolKey*> (bar.getChildComponent (i));
         ASSERT_NE (key, nullptr);
         EXPECT_EQ (key->getName(), c.name);
         EXPECT_TRUE (key->isVisible());
