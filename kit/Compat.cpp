@@ -75,10 +75,12 @@ namespace zelk::compat
         // missing-glyph outline; U+FFFF is never mapped, so its outline is that box.
         bool typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
         {
-            static std::map<std::pair<juce::Typeface*, juce::juce_wchar>, bool> known;
+            // The cache holds each typeface it has seen, so that an address
+            // it keys by can never come back as another typeface.
+            static std::map<std::pair<juce::Typeface*, juce::juce_wchar>, std::pair<juce::Typeface::Ptr, bool>> known;
             auto key = std::make_pair (&typeface, character);
             if (auto found = known.find (key); found != known.end())
-                return found->second;
+                return found->second.second;
 
             juce::Path glyph, missing;
             auto drawn = typeface.getOutlineForGlyph ((int) character, glyph);
@@ -87,7 +89,7 @@ namespace zelk::compat
                           && (glyph != missing
                               || typeface.getStringWidth (juce::String::charToString (character))
                                      != typeface.getStringWidth (juce::String::charToString (0xffff)));
-            known[key] = result;
+            known[key] = { juce::Typeface::Ptr (&typeface), result };
             return result;
         }
 

@@ -22,8 +22,8 @@ namespace zelk
         return item;
     }
 
-    TipRow::TipRow (juce::PopupMenu::Item item, const juce::String& tooltip)
-        : juce::PopupMenu::CustomComponent (true), shown (std::move (item))
+    TipRow::TipRow (juce::PopupMenu::Item itemToShow, const juce::String& tooltip)
+        : juce::PopupMenu::CustomComponent (true), shown (std::move (itemToShow))
     {
         shown.customComponent = nullptr;
         setTooltip (tooltip);

@@ -20,7 +20,7 @@ namespace zelk
                    public juce::SettableTooltipClient
     {
     public:
-        TipRow (juce::PopupMenu::Item item, const juce::String& tooltip);
+        TipRow (juce::PopupMenu::Item itemToShow, const juce::String& tooltip);
 
         void getIdealSize (int& idealWidth, int& idealHeight) override;
         void paint (juce::Graphics&) override;
