@@ -68,7 +68,7 @@ namespace
     ReverbBlockParams setting (int family, int algorithm, bool hq)
     {
         ReverbBlockParams p;
-        p.family = family;
+        p.family = familyFromIndex (family);
         p.algorithm = algorithm;
         p.hq = hq;
         return p;
@@ -78,7 +78,7 @@ namespace
     {
         auto p = setting (1, 4, true);   // "Random Hall": VINTAGE character with noise
         p.reverse = true;
-        p.shimmer = 2;
+        p.shimmer = ShimmerMode::octaveUp;
         p.bloom = true;
         p.air = true;
         return p;

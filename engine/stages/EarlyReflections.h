@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/ChunkOps.h"
+#include "engine/DelayLine.h"
+
+#include <array>
+
+// Up to 48 taps per side on the half-diffused signal, from a CLASSIC row.
+class EarlyReflections
+{
+public:
+    static constexpr int maxTaps = 48;
+
+    // What the taps are: read-only to everyone but the builder.
+    struct Taps
+    {
+        std::array<int, maxTaps> delayLeft {}, delayRight {};
+        std::array<float, maxTaps> gainLeft {}, gainRight {};
+        int count = 0;
+        float level = 0.0f;
+    };
+
+    void prepare (double fs);
+    void reset();
+
+    // Taps of a CLASSIC row at size scale B; each side has unit energy.
+    void build (int row, double sizeScale);
+    // COSMIC has no early reflections.
+    void clearTaps();
+
+    const Taps& taps() const { return t; }
+
+    // Writes the chunk, then sums the taps into outLeft / outRight.
+    void process (const float* l, const float* r, float* outLeft, float* outRight, int m);
+
+    std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
+
+private:
+    static constexpr int margin = 12;
+    double sampleRate = 48000.0;
+    DelayLine left, right;
+    Taps t;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/Biquad.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The low and high cut (before or after the reverb) and the +3 dB air shelf.
+class EqAndAir
+{
+public:
+    // The shelf was designed for the old rate: rebuild everything on the next block.
+    void prepare()
+    {
+        cachedLowCut = cachedHighCut = -1.0f;
+        cachedAir = false;
+        airLeft = {};
+        airRight = {};
+    }
+
+    void reset()
+    {
+        for (auto* f : { &highPassLeft, &highPassRight, &lowPassLeft, &lowPassRight, &airLeft, &airRight })
+            f->reset();
+    }
+
+    // New coefficients keep the filters' state, so sweeps do not click.
+    void configure (float lowCut, float highCut, bool air, double fs)
+    {
+        if (std::abs (lowCut - cachedLowCut) > 0.001f * cachedLowCut || std::abs (highCut - cachedHighCut) > 0.001f * cachedHighCut)
+        {
+            cachedLowCut = lowCut;
+            cachedHighCut = highCut;
+            const auto hp = highPassCoefficients (fs, cachedLowCut, 0.7071);
+            const auto lp = lowPassCoefficients (fs, std::min (static_cast<double> (cachedHighCut), 0.45 * fs), 0.7071);
+            highPassLeft.setCoefficients (hp);
+            highPassRight.setCoefficients (hp);
+            lowPassLeft.setCoefficients (lp);
+            lowPassRight.setCoefficients (lp);
+        }
+
+        if (air != cachedAir || airLeft.b0 == 1.0f)
+        {
+            cachedAir = air;
+            const BiquadCoefficients shelf = air ? highShelfCoefficients (fs, std::min (0.4 * fs, 10000.0), 3.0)
+                                                 : BiquadCoefficients {};
+            airLeft.setCoefficients (shelf);
+            airRight.setCoefficients (shelf);
+        }
+    }
+
+    // High-pass then low-pass, in place.
+    void cut (float* l, float* r, int m)
+    {
+        for (int j = 0; j < m; ++j)
+        {
+            l[j] = lowPassLeft.process (highPassLeft.process (l[j]));
+            r[j] = lowPassRight.process (highPassRight.process (r[j]));
+        }
+    }
+
+    void air (float* l, float* r, int m)
+    {
+        for (int j = 0; j < m; ++j)
+        {
+            l[j] = airLeft.process (l[j]);
+            r[j] = airRight.process (r[j]);
+        }
+    }
+
+    BiquadCoefficients airShelf() const { return airLeft.coefficients(); }
+
+private:
+    Biquad highPassLeft, highPassRight, lowPassLeft, lowPassRight, airLeft, airRight;
+    float cachedLowCut = -1.0f, cachedHighCut = -1.0f;
+    bool cachedAir = false;
+};

@@ -1,0 +1,62 @@
+#include "engine/stages/ReverseCloud.h"
+
+#include "engine/Random.h"
+
+#include <cmath>
+
+void ReverseCloud::prepare (double fs)
+{
+    sampleRate = fs;
+    left.resize (chunk::samplesFor (2.0, fs), margin);
+    right.resize (chunk::samplesFor (2.0, fs), margin);
+    cachedLength = -1.0f;
+}
+
+void ReverseCloud::reset()
+{
+    left.clear();
+    right.clear();
+}
+
+void ReverseCloud::configure (float decaySeconds)
+{
+    const float length = std::clamp (0.5f * decaySeconds, 0.25f, 2.0f);
+    if (std::abs (length - cachedLength) > 0.01f * length)
+    {
+        build (length);
+        cachedLength = length;
+    }
+}
+
+void ReverseCloud::build (float seconds)
+{
+    std::uint32_t s = 0xC0FFEE;
+    const double L = seconds;
+    const int longest = static_cast<int> (left.longestDelay (margin)) - chunk::maxLength;
+    double energy = 0.0;
+    for (int i = 0; i < tapCount; ++i)
+    {
+        const auto r1 = lcg::step (s), r2 = lcg::step (r1), r3 = lcg::step (r2);
+        s = r3;
+        const double uL = (lcg::uniform (r1) + i) / static_cast<double> (tapCount);
+        const double uR = (lcg::uniform (r2) + i) / static_cast<double> (tapCount);
+        const auto k = static_cast<size_t> (i);
+        t.delayLeft[k] = std::clamp (static_cast<int> (uL * L * sampleRate), 1, longest);
+        t.delayRight[k] = std::clamp (static_cast<int> (uR * L * sampleRate), 1, longest);
+        const double g = std::exp (3.5 * uL) * (lcg::uniform (r3) < 0.5f ? -1.0 : 1.0);
+        t.gain[k] = static_cast<float> (g);
+        energy += g * g;
+    }
+    const double norm = 1.0 / std::sqrt (energy);
+    for (auto& g : t.gain)
+        g = static_cast<float> (g * norm);
+}
+
+void ReverseCloud::process (const float* l, const float* r, float* outLeft, float* outRight, int m)
+{
+    const int startLeft = left.writeIndex, startRight = right.writeIndex;
+    chunk::write (left, l, m);
+    chunk::write (right, r, m);
+    chunk::sumTaps (left, startLeft, t.delayLeft.data(), t.gain.data(), tapCount, outLeft, m);
+    chunk::sumTaps (right, startRight, t.delayRight.data(), t.gain.data(), tapCount, outRight, m);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/ChunkOps.h"
+#include "engine/DelayLine.h"
+
+#include <array>
+
+// 96 taps whose gains grow with their delay: a swelling, backwards-sounding
+// cloud in place of the early reflections and most of the tail.
+class ReverseCloud
+{
+public:
+    static constexpr int tapCount = 96;
+
+    struct Taps
+    {
+        std::array<int, tapCount> delayLeft {}, delayRight {};
+        std::array<float, tapCount> gain {};   // shared by both sides
+    };
+
+    void prepare (double fs);
+    void reset();
+
+    // The cloud lasts half the decay (0.25 to 2 s); rebuilt when that moves by more than 1 %.
+    void configure (float decaySeconds);
+    // Builds the taps for a cloud of the given length.
+    void build (float seconds);
+
+    const Taps& taps() const { return t; }
+
+    // Writes the chunk, then sums the taps (a delay of 1 is the current sample).
+    void process (const float* l, const float* r, float* outLeft, float* outRight, int m);
+
+    std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
+
+private:
+    static constexpr int margin = 12;
+    double sampleRate = 48000.0;
+    DelayLine left, right;
+    Taps t;
+    float cachedLength = -1.0f;
+};
