@@ -41,7 +41,8 @@ void EarlyReflections::build (int row, double sizeScale)
         double energy = 0.0;
         for (int i = 0; i < t.count; ++i)
         {
-            const double u = (lcg::next (seed) + i) / static_cast<double> (t.count);
+            // In double: a float sum with the index would round the position.
+            const double u = (static_cast<double> (lcg::next (seed)) + i) / static_cast<double> (t.count);
             const double ms = u * u * (r.erEndMs - r.erStartMs) + r.erStartMs;
             delays[static_cast<size_t> (i)] = std::clamp (static_cast<int> (ms * sizeScale * 0.001 * sampleRate), 1, longest);
             const double sign = lcg::next (seed) < 0.5f ? -1.0 : 1.0;

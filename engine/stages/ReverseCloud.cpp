@@ -38,8 +38,9 @@ void ReverseCloud::build (float seconds)
     {
         const auto r1 = lcg::step (s), r2 = lcg::step (r1), r3 = lcg::step (r2);
         s = r3;
-        const double uL = (lcg::uniform (r1) + i) / static_cast<double> (tapCount);
-        const double uR = (lcg::uniform (r2) + i) / static_cast<double> (tapCount);
+        // In double: a float sum with the index would round the position.
+        const double uL = (static_cast<double> (lcg::uniform (r1)) + i) / static_cast<double> (tapCount);
+        const double uR = (static_cast<double> (lcg::uniform (r2)) + i) / static_cast<double> (tapCount);
         const auto k = static_cast<size_t> (i);
         t.delayLeft[k] = std::clamp (static_cast<int> (uL * L * sampleRate), 1, longest);
         t.delayRight[k] = std::clamp (static_cast<int> (uR * L * sampleRate), 1, longest);

@@ -1,5 +1,7 @@
 #include "RenderHelpers.h"
 
+#include "engine/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -209,3 +211,61 @@ TEST (Engine, FitsTheMemoryBudgetAt48k)
     EXPECT_LE (e.memoryBytes(), 12u * 1024u * 1024u);
 }
 
+// Tap positions are worked in double from the generator's value: a float sum
+// of the random value and the tap index rounds, and now and then puts a tap
+// one sample off.
+TEST (Configure, EarlyAndCloudTapsLandWhereTheDoubleFormulaPutsThem)
+{
+    int checked = 0;
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int row = 0; row < 12; ++row)
+            for (int size = 0; size <= 10; ++size)
+            {
+                auto p = params (0, row);
+                p.size = float (size);
+                const auto e = configured (p, fs);
+                const auto& taps = e.earlyReflections().taps();
+                const auto& r = algorithms::classic[size_t (row)];
+                const double B = std::clamp (p.size, 0.0f, 10.0f) * 0.1f + 0.5f;
+                auto expect = [&] (std::uint32_t seed, const std::array<int, 48>& delays, const char* side)
+                {
+                    for (int i = 0; i < taps.count; ++i)
+                    {
+                        seed = lcg::step (seed);
+                        const double u = (double (lcg::uniform (seed)) + i) / taps.count;
+                        seed = lcg::step (seed);   // the sign
+                        const auto expected = std::max (1, int ((u * u * (r.erEndMs - r.erStartMs) + r.erStartMs) * B * 0.001 * fs));
+                        EXPECT_EQ (delays[size_t (i)], expected) << side << " tap " << i << ", " << r.name << ", size " << size << ", " << fs;
+                        ++checked;
+                    }
+                };
+                expect (77u * std::uint32_t (row) - 1640531527u, taps.delayLeft, "left");
+                expect (131u * std::uint32_t (row) - 2048144789u, taps.delayRight, "right");
+            }
+
+        for (int tenths = 5; tenths <= 40; ++tenths)
+        {
+            auto p = params (0, 0);
+            p.reverse = true;
+            p.decaySeconds = 0.1f * float (tenths);
+            ReverbEngine e;
+            e.prepare (fs);
+            e.process (nullptr, nullptr, nullptr, nullptr, 0, p);
+            const auto& taps = e.reverseCloud().taps();
+            const double L = std::clamp (0.5f * p.decaySeconds, 0.25f, 2.0f);
+            std::uint32_t s = 0xC0FFEE;
+            for (size_t t = 0; t < taps.delayLeft.size(); ++t)
+            {
+                const auto r1 = lcg::step (s), r2 = lcg::step (r1);
+                s = lcg::step (r2);
+                const double uL = (double (lcg::uniform (r1)) + double (t)) / 96.0;
+                const double uR = (double (lcg::uniform (r2)) + double (t)) / 96.0;
+                EXPECT_EQ (taps.delayLeft[t], std::max (1, int (uL * L * fs))) << "cloud tap " << t << ", " << L << " s, " << fs;
+                EXPECT_EQ (taps.delayRight[t], std::max (1, int (uR * L * fs))) << "cloud tap " << t << ", " << L << " s, " << fs;
+                checked += 2;
+            }
+        }
+    }
+    EXPECT_GT (checked, 20000);
+}
