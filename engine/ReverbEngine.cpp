@@ -24,9 +24,6 @@ void ReverbEngine::prepare (double fs)
     shimmerStage.prepare (fs);
     eq.prepare();
 
-    // Chunked stages read the diffusers behind the chunk being written.
-    chunkSize = std::clamp (static_cast<int> (diffusers.shortestDelay()), 1, chunk::maxLength);
-
     // The next block rebuilds everything.
     built.algorithm = built.lineCount = -1;
     built.sizeScale = -1.0f;
@@ -241,9 +238,9 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
     beginBlock (p, std::max (n, 0));
 
     auto& s = signals;
-    for (int start = 0; start < n; start += chunkSize)
+    for (int start = 0; start < n; start += chunk::maxLength)
     {
-        const int m = std::min (chunkSize, n - start);
+        const int m = std::min (chunk::maxLength, n - start);
         float* const L = outLeft + start;
         float* const R = outRight + start;
 
@@ -253,7 +250,7 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
         preDelay.process (s.left.data(), s.right.data(), m);
         diffusers.advance (m);
         diffusers.process (0, 3, s.left.data(), s.right.data(), m);
-        early.process (s.left.data(), s.right.data(), s.earlyL.data(), s.earlyR.data(), m);
+        early.process (s.left.data(), s.right.data(), s.earlyL.data(), s.earlyR.data(), m, ! mix.reverse);
         diffusers.process (3, InputDiffusers::stages, s.left.data(), s.right.data(), m);
         preTank.process (s.left.data(), s.right.data(), m);
         if (mix.reverse)
@@ -271,6 +268,11 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
         eq.air (L, R, m);
         width.process (L, R, L, R, m);
     }
+}
+
+void ReverbEngine::setInstructionSet (InstructionSet set)
+{
+    tankStage.setInstructionSet (set);
 }
 
 std::size_t ReverbEngine::memoryBytes() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChunkOps.h"
+#include "engine/InstructionSet.h"
 #include "engine/ReverbBlockParams.h"
 #include "engine/stages/Bloom.h"
 #include "engine/stages/EarlyReflections.h"
@@ -34,6 +35,9 @@ public:
     void process (const float* inLeft, const float* inRight,
                   float* outLeft, float* outRight,
                   int n, const ReverbBlockParams& p);
+
+    // Which build of the hot loops runs; the best the machine has unless told otherwise.
+    void setInstructionSet (InstructionSet set);
 
     // Bytes of audio memory the prepared engine holds.
     std::size_t memoryBytes() const;
@@ -87,7 +91,6 @@ private:
 
     double sampleRate = 48000.0;
     bool prepared = false;
-    int chunkSize = chunk::maxLength;   // never longer than the shortest diffuser delay
 
     PreDelay preDelay;
     InputDiffusers diffusers;

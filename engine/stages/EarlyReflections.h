@@ -30,8 +30,9 @@ public:
 
     const Taps& taps() const { return t; }
 
-    // Writes the chunk, then sums the taps into outLeft / outRight.
-    void process (const float* l, const float* r, float* outLeft, float* outRight, int m);
+    // Writes the chunk, then sums the taps into outLeft / outRight unless
+    // nobody listens (the reverse cloud replaces them).
+    void process (const float* l, const float* r, float* outLeft, float* outRight, int m, bool heard);
 
     std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
 

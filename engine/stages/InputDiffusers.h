@@ -42,12 +42,14 @@ public:
         jump = false;
     }
 
-    // The shortest stage delay, which bounds the chunk length.
-    float shortestDelay() const { return std::min (lengthLeft[0], lengthRight[0]); }
-
     // Glides the coefficient over the next m samples; once per chunk, before the stages.
     void advance (int m)
     {
+        if (coefficient + (target - coefficient) * 0.001f == coefficient)
+        {
+            std::fill_n (coefficientAt.begin(), m, coefficient);
+            return;
+        }
         for (int j = 0; j < m; ++j)
         {
             coefficient += (target - coefficient) * 0.001f;

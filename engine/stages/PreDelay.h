@@ -37,6 +37,21 @@ public:
     // In place; a delay of 0 passes the current sample.
     void process (float* l, float* r, int m)
     {
+        // Once both glides have settled exactly, every sample of the chunk
+        // uses the same gain and delay: write the chunk, then read it.
+        const bool settled = gain + (targetGain - gain) * 0.002f == gain
+                          && samples + (targetSamples - samples) * 0.001f == samples;
+        const float d = samples + 1.0f;
+        if (settled && static_cast<int> (d) + 1 + m < left.size())
+        {
+            const int startLeft = left.writeIndex, startRight = right.writeIndex;
+            chunk::write (left, l, m, gain);
+            chunk::write (right, r, m, gain);
+            chunk::readBehind (left, startLeft, d, l, m);
+            chunk::readBehind (right, startRight, d, r, m);
+            return;
+        }
+
         for (int j = 0; j < m; ++j)
         {
             gain += (targetGain - gain) * 0.002f;

@@ -24,6 +24,16 @@ public:
 
     void process (float* l, float* r, int m)
     {
+        if (static_cast<int> (delay) + 1 + m < left.size())
+        {
+            const int startLeft = left.writeIndex, startRight = right.writeIndex;
+            chunk::write (left, l, m);
+            chunk::write (right, r, m);
+            chunk::readBehind (left, startLeft, delay, l, m);
+            chunk::readBehind (right, startRight, delay, r, m);
+            return;
+        }
+
         for (int j = 0; j < m; ++j)
         {
             left.write (l[j]);

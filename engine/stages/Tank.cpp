@@ -218,14 +218,27 @@ void Tank::updateModulation (float* offset, float* increment)
 
 void Tank::process (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
 {
+    const bool wide = instructions == InstructionSet::avx2;
     if (lines == 16)
-        run<16> (I, J, tapL, tapR, m, shimmer);
+        wide ? runAvx2<16> (I, J, tapL, tapR, m, shimmer) : runPortable<16> (I, J, tapL, tapR, m, shimmer);
     else
-        run<8> (I, J, tapL, tapR, m, shimmer);
+        wide ? runAvx2<8> (I, J, tapL, tapR, m, shimmer) : runPortable<8> (I, J, tapL, tapR, m, shimmer);
 }
 
 template <int N>
-void Tank::run (const float* I, const float* J, float* tapLeft, float* tapRight, int m, Shimmer& shimmer)
+void Tank::runPortable (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
+{
+    run<N> (I, J, tapL, tapR, m, shimmer);
+}
+
+template <int N>
+QUARNE_AVX2 void Tank::runAvx2 (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
+{
+    run<N> (I, J, tapL, tapR, m, shimmer);
+}
+
+template <int N>
+[[gnu::always_inline]] inline void Tank::run (const float* I, const float* J, float* tapLeft, float* tapRight, int m, Shimmer& shimmer)
 {
     const auto& k = lineConstants;
 
