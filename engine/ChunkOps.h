@@ -16,7 +16,7 @@ namespace chunk
     // Allpass over a chunk: interpolated read `length` samples back before the
     // write. gainAt (j) is the coefficient of sample j.
     template <typename GainAt>
-    void allpass (DelayLine& line, float length, GainAt gainAt, float* x, int m)
+    [[gnu::always_inline]] inline void allpass (DelayLine& line, float length, GainAt gainAt, float* x, int m)
     {
         const int k = static_cast<int> (length);
         const float frac = length - static_cast<float> (k);
@@ -56,7 +56,7 @@ namespace chunk
         line.writeIndex = (w + m) & mask;
     }
 
-    inline void write (DelayLine& line, const float* x, int m, float gain = 1.0f)
+    [[gnu::always_inline]] inline void write (DelayLine& line, const float* x, int m, float gain = 1.0f)
     {
         float* const buf = line.buffer.data();
         const int mask = line.mask, size = mask + 1;
@@ -73,7 +73,7 @@ namespace chunk
 
     // After a chunk of m samples was written from index start: out[j] is
     // read (d) as it was right after sample j went in (d at least 1).
-    inline void readBehind (const DelayLine& line, int start, float d, float* out, int m)
+    [[gnu::always_inline]] inline void readBehind (const DelayLine& line, int start, float d, float* out, int m)
     {
         const int k = static_cast<int> (d);
         const float frac = d - static_cast<float> (k);
@@ -101,16 +101,32 @@ namespace chunk
     }
 
     // out[j] = sum over taps of gain * the sample written at chunk index j + 1 - delay.
-    // The chunk is written first; every delay is at least 1.
-    inline void sumTaps (const DelayLine& line, int chunkStart, const int* delays, const float* gains, int count,
-                         float* __restrict out, int m)
+    // The chunk is written first; every delay is at least 1. Four taps share
+    // one pass over out, each added in tap order as one at a time would.
+    [[gnu::always_inline]] inline void sumTaps (const DelayLine& line, int chunkStart, const int* delays, const float* gains,
+                                                int count, float* __restrict out, int m)
     {
         std::fill (out, out + m, 0.0f);
-        const float* buf = line.buffer.data();
+        const float* const buf = line.buffer.data();
         const int mask = line.mask, size = line.size();
-        for (int t = 0; t < count; ++t)
+        auto startOf = [&] (int t) { return (chunkStart + 1 - delays[t]) & mask; };
+        int t = 0;
+        for (; t + 4 <= count; t += 4)
         {
-            const int start = (chunkStart + 1 - delays[t]) & mask;
+            const int s0 = startOf (t), s1 = startOf (t + 1), s2 = startOf (t + 2), s3 = startOf (t + 3);
+            if (std::max ({ s0, s1, s2, s3 }) + m > size)
+                break;
+            const float g0 = gains[t], g1 = gains[t + 1], g2 = gains[t + 2], g3 = gains[t + 3];
+            const float* __restrict a = buf + s0;
+            const float* __restrict b = buf + s1;
+            const float* __restrict c = buf + s2;
+            const float* __restrict d = buf + s3;
+            for (int j = 0; j < m; ++j)
+                out[j] = (((out[j] + g0 * a[j]) + g1 * b[j]) + g2 * c[j]) + g3 * d[j];
+        }
+        for (; t < count; ++t)
+        {
+            const int start = startOf (t);
             const float g = gains[t];
             if (start + m <= size)
             {

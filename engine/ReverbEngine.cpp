@@ -180,7 +180,7 @@ void ReverbEngine::beginBlock (const ReverbBlockParams& p, int n)
     character.beginBlock (fs);
 }
 
-void ReverbEngine::takeInput (const float* inLeft, const float* inRight, int m)
+[[gnu::always_inline]] inline void ReverbEngine::takeInput (const float* inLeft, const float* inRight, int m)
 {
     auto& s = signals;
     for (int j = 0; j < m; ++j)
@@ -193,7 +193,7 @@ void ReverbEngine::takeInput (const float* inLeft, const float* inRight, int m)
     }
 }
 
-void ReverbEngine::mixLayers (float* outLeft, float* outRight, int m)
+[[gnu::always_inline]] inline void ReverbEngine::mixLayers (float* outLeft, float* outRight, int m)
 {
     const auto& s = signals;
     const auto& b = mix;
@@ -237,42 +237,60 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
     configure (p);
     beginBlock (p, std::max (n, 0));
 
-    auto& s = signals;
+    const bool wide = path == CodePath::avx2;
     for (int start = 0; start < n; start += chunk::maxLength)
     {
         const int m = std::min (chunk::maxLength, n - start);
-        float* const L = outLeft + start;
-        float* const R = outRight + start;
-
-        takeInput (inLeft + start, inRight + start, m);
-        if (mix.eqPre)
-            eq.cut (s.left.data(), s.right.data(), m);
-        preDelay.process (s.left.data(), s.right.data(), m);
-        diffusers.advance (m);
-        diffusers.process (0, 3, s.left.data(), s.right.data(), m);
-        early.process (s.left.data(), s.right.data(), s.earlyL.data(), s.earlyR.data(), m, ! mix.reverse);
-        diffusers.process (3, InputDiffusers::stages, s.left.data(), s.right.data(), m);
-        preTank.process (s.left.data(), s.right.data(), m);
-        if (mix.reverse)
-            reverse.process (s.left.data(), s.right.data(), s.cloudL.data(), s.cloudR.data(), m);
-        if (mix.bloom)
-            bloom.process (s.left.data(), s.right.data(), m);
-        if (character.active())
-            character.processInput (s.left.data(), s.right.data(), m);
-        tankStage.process (s.left.data(), s.right.data(), s.tapL.data(), s.tapR.data(), m, shimmerStage);
-        mixLayers (L, R, m);
-        if (character.active())
-            character.processOutput (L, R, m);
-        if (! mix.eqPre)
-            eq.cut (L, R, m);
-        eq.air (L, R, m);
-        width.process (L, R, L, R, m);
+        if (wide)
+            processChunkAvx2 (inLeft + start, inRight + start, outLeft + start, outRight + start, m);
+        else
+            processChunkBaseline (inLeft + start, inRight + start, outLeft + start, outRight + start, m);
     }
 }
 
-void ReverbEngine::setInstructionSet (InstructionSet set)
+// The signal flow of one chunk, stage by stage.
+[[gnu::always_inline]] inline void ReverbEngine::processChunk (const float* inLeft, const float* inRight, float* L, float* R, int m)
 {
-    tankStage.setInstructionSet (set);
+    auto& s = signals;
+    takeInput (inLeft, inRight, m);
+    if (mix.eqPre)
+        eq.cut (s.left.data(), s.right.data(), m);
+    preDelay.process (s.left.data(), s.right.data(), m);
+    diffusers.advance (m);
+    diffusers.process (0, 3, s.left.data(), s.right.data(), m);
+    early.process (s.left.data(), s.right.data(), s.earlyL.data(), s.earlyR.data(), m, ! mix.reverse);
+    diffusers.process (3, InputDiffusers::stages, s.left.data(), s.right.data(), m);
+    preTank.process (s.left.data(), s.right.data(), m);
+    if (mix.reverse)
+        reverse.process (s.left.data(), s.right.data(), s.cloudL.data(), s.cloudR.data(), m);
+    if (mix.bloom)
+        bloom.process (s.left.data(), s.right.data(), m);
+    if (character.active())
+        character.processInput (s.left.data(), s.right.data(), m);
+    tankStage.process (s.left.data(), s.right.data(), s.tapL.data(), s.tapR.data(), m, shimmerStage);
+    mixLayers (L, R, m);
+    if (character.active())
+        character.processOutput (L, R, m);
+    if (! mix.eqPre)
+        eq.cut (L, R, m);
+    eq.air (L, R, m);
+    width.process (L, R, L, R, m);
+}
+
+void ReverbEngine::processChunkBaseline (const float* inLeft, const float* inRight, float* L, float* R, int m)
+{
+    processChunk (inLeft, inRight, L, R, m);
+}
+
+QUARNE_AVX2 void ReverbEngine::processChunkAvx2 (const float* inLeft, const float* inRight, float* L, float* R, int m)
+{
+    processChunk (inLeft, inRight, L, R, m);
+}
+
+void ReverbEngine::setCodePath (CodePath p)
+{
+    path = p;
+    tankStage.setCodePath (p);
 }
 
 std::size_t ReverbEngine::memoryBytes() const

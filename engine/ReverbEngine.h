@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ChunkOps.h"
-#include "engine/InstructionSet.h"
+#include "engine/CodePath.h"
 #include "engine/ReverbBlockParams.h"
 #include "engine/stages/Bloom.h"
 #include "engine/stages/EarlyReflections.h"
@@ -37,7 +37,7 @@ public:
                   int n, const ReverbBlockParams& p);
 
     // Which build of the hot loops runs; the best the machine has unless told otherwise.
-    void setInstructionSet (InstructionSet set);
+    void setCodePath (CodePath path);
 
     // Bytes of audio memory the prepared engine holds.
     std::size_t memoryBytes() const;
@@ -110,6 +110,11 @@ private:
     Chunk signals;
 
     void beginBlock (const ReverbBlockParams& p, int n);
+    CodePath path = bestCodePath();
+
     void takeInput (const float* inLeft, const float* inRight, int m);
+    void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int m);
+    void processChunkBaseline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int m);
+    QUARNE_AVX2 void processChunkAvx2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int m);
     void mixLayers (float* outLeft, float* outRight, int m);
 };

@@ -40,7 +40,7 @@ public:
             length[static_cast<size_t> (k)] = static_cast<float> (std::max (2.0, cachedScale * ms[k] * 0.001 * sampleRate));
     }
 
-    void process (float* l, float* r, int m)
+    [[gnu::always_inline]] void process (float* l, float* r, int m)
     {
         const auto gain = [] (int) { return 0.6f; };
         for (size_t k = 0; k < stages; ++k)

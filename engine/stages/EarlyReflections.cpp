@@ -57,15 +57,3 @@ void EarlyReflections::build (int row, double sizeScale)
     side (seedLeft, t.delayLeft, t.gainLeft);
     side (seedRight, t.delayRight, t.gainRight);
 }
-
-void EarlyReflections::process (const float* l, const float* r, float* outLeft, float* outRight, int m, bool heard)
-{
-    const int startLeft = left.writeIndex, startRight = right.writeIndex;
-    chunk::write (left, l, m);
-    chunk::write (right, r, m);
-    if (! heard)
-        return;
-    // The taps count back from the sample before the chunk: tap(delay + 1) after the write.
-    chunk::sumTaps (left, startLeft - 1, t.delayLeft.data(), t.gainLeft.data(), t.count, outLeft, m);
-    chunk::sumTaps (right, startRight - 1, t.delayRight.data(), t.gainRight.data(), t.count, outRight, m);
-}

@@ -32,7 +32,17 @@ public:
 
     // Writes the chunk, then sums the taps into outLeft / outRight unless
     // nobody listens (the reverse cloud replaces them).
-    void process (const float* l, const float* r, float* outLeft, float* outRight, int m, bool heard);
+    [[gnu::always_inline]] void process (const float* l, const float* r, float* outLeft, float* outRight, int m, bool heard)
+    {
+        const int startLeft = left.writeIndex, startRight = right.writeIndex;
+        chunk::write (left, l, m);
+        chunk::write (right, r, m);
+        if (! heard)
+            return;
+        // The taps count back from the sample before the chunk: tap(delay + 1) after the write.
+        chunk::sumTaps (left, startLeft - 1, t.delayLeft.data(), t.gainLeft.data(), t.count, outLeft, m);
+        chunk::sumTaps (right, startRight - 1, t.delayRight.data(), t.gainRight.data(), t.count, outRight, m);
+    }
 
     std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
 

@@ -50,22 +50,14 @@ public:
     }
 
     // High-pass then low-pass, in place.
-    void cut (float* l, float* r, int m)
+    [[gnu::always_inline]] void cut (float* l, float* r, int m)
     {
-        for (int j = 0; j < m; ++j)
-        {
-            l[j] = lowPassLeft.process (highPassLeft.process (l[j]));
-            r[j] = lowPassRight.process (highPassRight.process (r[j]));
-        }
+        processPairs<2> ({ &highPassLeft, &lowPassLeft }, { &highPassRight, &lowPassRight }, l, r, m);
     }
 
-    void air (float* l, float* r, int m)
+    [[gnu::always_inline]] void air (float* l, float* r, int m)
     {
-        for (int j = 0; j < m; ++j)
-        {
-            l[j] = airLeft.process (l[j]);
-            r[j] = airRight.process (r[j]);
-        }
+        processPairs<1> ({ &airLeft }, { &airRight }, l, r, m);
     }
 
     BiquadCoefficients airShelf() const { return airLeft.coefficients(); }

@@ -43,7 +43,7 @@ public:
     }
 
     // Glides the coefficient over the next m samples; once per chunk, before the stages.
-    void advance (int m)
+    [[gnu::always_inline]] void advance (int m)
     {
         if (coefficient + (target - coefficient) * 0.001f == coefficient)
         {
@@ -58,7 +58,7 @@ public:
     }
 
     // Stages first .. end - 1 on a chunk, in place.
-    void process (int first, int end, float* l, float* r, int m)
+    [[gnu::always_inline]] void process (int first, int end, float* l, float* r, int m)
     {
         const auto gainAt = [d = coefficientAt.data()] (int j) { return d[j]; };
         for (int k = first; k < end; ++k)

@@ -35,7 +35,7 @@ public:
     }
 
     // In place; a delay of 0 passes the current sample.
-    void process (float* l, float* r, int m)
+    [[gnu::always_inline]] void process (float* l, float* r, int m)
     {
         // Once both glides have settled exactly, every sample of the chunk
         // uses the same gain and delay: write the chunk, then read it.

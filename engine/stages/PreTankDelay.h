@@ -22,7 +22,7 @@ public:
     // Read after the write, so 1 means no delay.
     void configure (float samples) { delay = samples; }
 
-    void process (float* l, float* r, int m)
+    [[gnu::always_inline]] void process (float* l, float* r, int m)
     {
         if (static_cast<int> (delay) + 1 + m < left.size())
         {

@@ -52,12 +52,3 @@ void ReverseCloud::build (float seconds)
     for (auto& g : t.gain)
         g = static_cast<float> (g * norm);
 }
-
-void ReverseCloud::process (const float* l, const float* r, float* outLeft, float* outRight, int m)
-{
-    const int startLeft = left.writeIndex, startRight = right.writeIndex;
-    chunk::write (left, l, m);
-    chunk::write (right, r, m);
-    chunk::sumTaps (left, startLeft, t.delayLeft.data(), t.gain.data(), tapCount, outLeft, m);
-    chunk::sumTaps (right, startRight, t.delayRight.data(), t.gain.data(), tapCount, outRight, m);
-}

@@ -29,7 +29,14 @@ public:
     const Taps& taps() const { return t; }
 
     // Writes the chunk, then sums the taps (a delay of 1 is the current sample).
-    void process (const float* l, const float* r, float* outLeft, float* outRight, int m);
+    [[gnu::always_inline]] void process (const float* l, const float* r, float* outLeft, float* outRight, int m)
+    {
+        const int startLeft = left.writeIndex, startRight = right.writeIndex;
+        chunk::write (left, l, m);
+        chunk::write (right, r, m);
+        chunk::sumTaps (left, startLeft, t.delayLeft.data(), t.gain.data(), tapCount, outLeft, m);
+        chunk::sumTaps (right, startRight, t.delayRight.data(), t.gain.data(), tapCount, outRight, m);
+    }
 
     std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
 

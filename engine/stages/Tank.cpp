@@ -3,11 +3,16 @@
 #include "engine/ChunkOps.h"
 #include "engine/Hadamard.h"
 #include "engine/Random.h"
+#include "engine/Vector.h"
 #include "engine/stages/Shimmer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+// The 8-wide loop body is only ever inlined into the AVX2 build, so passing
+// its vectors by value never meets the baseline ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -218,27 +223,32 @@ void Tank::updateModulation (float* offset, float* increment)
 
 void Tank::process (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
 {
-    const bool wide = instructions == InstructionSet::avx2;
-    if (lines == 16)
-        wide ? runAvx2<16> (I, J, tapL, tapR, m, shimmer) : runPortable<16> (I, J, tapL, tapR, m, shimmer);
-    else
-        wide ? runAvx2<8> (I, J, tapL, tapR, m, shimmer) : runPortable<8> (I, J, tapL, tapR, m, shimmer);
+    switch (path)
+    {
+        case CodePath::plain:
+            return lines == 16 ? runPlain<16> (I, J, tapL, tapR, m, shimmer) : runPlain<8> (I, J, tapL, tapR, m, shimmer);
+        case CodePath::sse2:
+            return lines == 16 ? runSse2<16> (I, J, tapL, tapR, m, shimmer) : runSse2<8> (I, J, tapL, tapR, m, shimmer);
+        case CodePath::avx2:
+            return lines == 16 ? runAvx2<16> (I, J, tapL, tapR, m, shimmer) : runAvx2<8> (I, J, tapL, tapR, m, shimmer);
+    }
 }
 
 template <int N>
-void Tank::runPortable (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
+void Tank::runSse2 (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
 {
-    run<N> (I, J, tapL, tapR, m, shimmer);
+    run<N, 4> (I, J, tapL, tapR, m, shimmer);
 }
 
 template <int N>
 QUARNE_AVX2 void Tank::runAvx2 (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer)
 {
-    run<N> (I, J, tapL, tapR, m, shimmer);
+    run<N, 8> (I, J, tapL, tapR, m, shimmer);
 }
 
+// The reference: every step of a sample as a loop over the lines.
 template <int N>
-[[gnu::always_inline]] inline void Tank::run (const float* I, const float* J, float* tapLeft, float* tapRight, int m, Shimmer& shimmer)
+void Tank::runPlain (const float* I, const float* J, float* tapLeft, float* tapRight, int m, Shimmer& shimmer)
 {
     const auto& k = lineConstants;
 
@@ -246,8 +256,6 @@ template <int N>
     float* const allpassData = tankAllpass.buffer.data();
     const int lineMask = tankLines.mask, allpassMask = tankAllpass.mask;
 
-    // Working copies in locals, so the compiler sees no aliasing and keeps
-    // the per-line arithmetic in SIMD registers.
     alignas (64) float offset[N], increment[N], splitState[N], dampState[N];
     alignas (64) float h[N], next[N], frac[N], v[N], tapped[N], a[N], toAllpass[N], toLine[N];
     alignas (64) int whole[N];
@@ -326,4 +334,133 @@ template <int N>
     std::copy_n (increment, N, modIncrement.begin());
     std::copy_n (splitState, N, splitFilter.state.begin());
     std::copy_n (dampState, N, dampFilter.state.begin());
+}
+
+// The same steps on groups of W lines held in vector registers, in the same
+// order of operations, so the result is the plain loop's bit for bit.
+template <int N, int W>
+[[gnu::always_inline]] inline void Tank::run (const float* I, const float* J, float* tapLeft, float* tapRight, int m, Shimmer& shimmer)
+{
+    using V = simd::Floats<W>;
+    using VI = simd::Ints<W>;
+    constexpr int G = N / W;
+    constexpr int shift = N == 16 ? 4 : 3;
+    const auto& k = lineConstants;
+
+    float* const lineData = tankLines.buffer.data();
+    float* const allpassData = tankAllpass.buffer.data();
+    const int lineMask = tankLines.mask, allpassMask = tankAllpass.mask;
+
+    V offset[G], increment[G], splitState[G], dampState[G];
+    V base[G], splitC[G], splitRest[G], dampC[G], dampRest[G], highGain[G], lowBandGain[G];
+    V tapLeftSign[G], tapRightSign[G], fromI[G], fromJ[G], fromShimmer[G];
+    VI lane[G], allpassBack[G];
+    for (int g = 0; g < G; ++g)
+    {
+        const int at = g * W;
+        offset[g] = simd::load<W> (modOffset.data() + at);
+        increment[g] = simd::load<W> (modIncrement.data() + at);
+        splitState[g] = simd::load<W> (splitFilter.state.data() + at);
+        dampState[g] = simd::load<W> (dampFilter.state.data() + at);
+        base[g] = simd::load<W> (readBase.data() + at);
+        splitC[g] = simd::load<W> (splitFilter.coefficient.data() + at);
+        splitRest[g] = 1.0f - splitC[g];
+        dampC[g] = simd::load<W> (dampFilter.coefficient.data() + at);
+        dampRest[g] = 1.0f - dampC[g];
+        highGain[g] = simd::load<W> (lineGains.data() + at);
+        lowBandGain[g] = simd::load<W> (lowGains.data() + at);
+        tapLeftSign[g] = simd::load<W> (k.tapLeft.data() + at);
+        tapRightSign[g] = simd::load<W> (k.tapRight.data() + at);
+        fromI[g] = simd::load<W> (k.fromI.data() + at);
+        fromJ[g] = simd::load<W> (k.fromJ.data() + at);
+        fromShimmer[g] = simd::load<W> (k.fromShimmer.data() + at);
+        for (int i = 0; i < W; ++i)
+        {
+            lane[g][i] = at + i;
+            allpassBack[g][i] = allpassLengths[static_cast<size_t> (at + i)];
+        }
+    }
+    const float mod = modulate, gain = apGain;
+
+    for (int j = 0; j < m; ++j)
+    {
+        if (modCountdown == 0)
+        {
+            modCountdown = 16;
+            if (mod > 0.0f)
+            {
+                alignas (64) float o[N], inc[N];
+                for (int g = 0; g < G; ++g)
+                    simd::store (o + g * W, offset[g]);
+                updateModulation<N> (o, inc);
+                for (int g = 0; g < G; ++g)
+                    increment[g] = simd::load<W> (inc + g * W);
+            }
+        }
+        --modCountdown;
+
+        const int w = tankLines.writeIndex, aw = tankAllpass.writeIndex;
+        V h[G], v[G];
+        for (int g = 0; g < G; ++g)
+        {
+            offset[g] += increment[g] * mod;
+            const V position = base[g] + offset[g] * mod;
+            const VI whole = __builtin_convertvector (position, VI);
+            const V frac = position - __builtin_convertvector (whole, V);
+            const VI newer = (((w - whole) & lineMask) << shift) + lane[g];
+            const VI older = (((w - whole - 1) & lineMask) << shift) + lane[g];
+            V a, b;
+            for (int i = 0; i < W; ++i)
+            {
+                a[i] = lineData[newer[i]];
+                b[i] = lineData[older[i]];
+            }
+            h[g] = a + (b - a) * frac;
+
+            const V low = splitRest[g] * h[g] + splitC[g] * splitState[g];
+            splitState[g] = low;
+            const V y = (highGain[g] * (h[g] - low) + lowBandGain[g] * low) * dampRest[g] + dampC[g] * dampState[g];
+            dampState[g] = y;
+            v[g] = y;
+        }
+
+        V left[G], right[G];
+        for (int g = 0; g < G; ++g)
+        {
+            left[g] = tapLeftSign[g] * h[g];
+            right[g] = tapRightSign[g] * h[g];
+        }
+        const float tapL = simd::pairwiseSum<G, W> (left), tapR = simd::pairwiseSum<G, W> (right);
+
+        alignas (64) float mixed[N];
+        for (int g = 0; g < G; ++g)
+            simd::store (mixed + g * W, v[g]);
+        hadamard<N> (mixed);
+
+        const float x = I[j], y = J[j], s = shimmer.output();
+        for (int g = 0; g < G; ++g)
+        {
+            const VI at = (((aw - allpassBack[g]) & allpassMask) << shift) + lane[g];
+            V a;
+            for (int i = 0; i < W; ++i)
+                a[i] = allpassData[at[i]];
+            const V u = fromShimmer[g] * s + fromI[g] * x + fromJ[g] * y + simd::load<W> (mixed + g * W) + gain * a;
+            simd::store (allpassData + aw * N + g * W, u);
+            simd::store (lineData + w * N + g * W, a - gain * u);
+        }
+        tankAllpass.writeIndex = (aw + 1) & allpassMask;
+        tankLines.writeIndex = (w + 1) & lineMask;
+
+        shimmer.process (tapL + tapR);
+        tapLeft[j] = tapL;
+        tapRight[j] = tapR;
+    }
+
+    for (int g = 0; g < G; ++g)
+    {
+        simd::store (modOffset.data() + g * W, offset[g]);
+        simd::store (modIncrement.data() + g * W, increment[g]);
+        simd::store (splitFilter.state.data() + g * W, splitState[g]);
+        simd::store (dampFilter.state.data() + g * W, dampState[g]);
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AlgorithmTables.h"
-#include "engine/InstructionSet.h"
+#include "engine/CodePath.h"
 #include "engine/LineBank.h"
 #include "engine/Modes.h"
 
@@ -49,7 +49,7 @@ public:
     // taps and feeds every line on the next sample.
     void process (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
 
-    void setInstructionSet (InstructionSet set) { instructions = set; }
+    void setCodePath (CodePath p) { path = p; }
 
     int lineCount() const { return lines; }
     int allpassLength (int i) const { return allpassLengths[static_cast<size_t> (i)]; }
@@ -100,10 +100,11 @@ private:
     float depth = 0.0f, modulate = 0.0f, randomSmoothing = 0.0f;
     bool randomModulation = false;
 
-    InstructionSet instructions = bestInstructionSet();
+    CodePath path = bestCodePath();
 
-    template <int N> void run (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
-    template <int N> void runPortable (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
+    template <int N> void runPlain (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
+    template <int N, int W> void run (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
+    template <int N> void runSse2 (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
     template <int N> QUARNE_AVX2 void runAvx2 (const float* I, const float* J, float* tapL, float* tapR, int m, Shimmer& shimmer);
     template <int N> void updateModulation (float* offset, float* increment);
 };

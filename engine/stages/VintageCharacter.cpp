@@ -6,17 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    // Nearest step, halves away from zero; the integer conversion is far
-    // cheaper than std::round on the baseline instruction set.
-    float quantise (float x, float step)
-    {
-        const float steps = std::clamp (x / step, -1.0e9f, 1.0e9f);
-        return static_cast<float> (static_cast<long long> (steps + std::copysign (0.5f, steps))) * step;
-    }
-}
-
 void VintageCharacter::configure (int characterRow, double fs)
 {
     row = characterRow;
@@ -51,51 +40,4 @@ void VintageCharacter::reset()
     for (auto& f : lowPass)
         f.reset();
     heldLeft = heldRight = holdPhase = noiseEnvelope = 0.0f;
-}
-
-void VintageCharacter::processInput (float* l, float* r, int m)
-{
-    for (int j = 0; j < m; ++j)
-    {
-        l[j] = lowPass[0].process (l[j]);
-        r[j] = lowPass[1].process (r[j]);
-    }
-}
-
-void VintageCharacter::processOutput (float* l, float* r, int m)
-{
-    for (int j = 0; j < m; ++j)
-    {
-        float L = l[j], R = r[j];
-        if (hold > 0.0f)
-        {
-            holdPhase += hold;
-            if (holdPhase >= 1.0f)
-            {
-                heldLeft = L;
-                heldRight = R;
-                holdPhase -= 1.0f;
-            }
-            L = heldLeft;
-            R = heldRight;
-        }
-        L = lowPass[3].process (lowPass[2].process (L));
-        R = lowPass[5].process (lowPass[4].process (R));
-        if (quantum > 0.0f)
-        {
-            L = quantise (L, quantum);
-            R = quantise (R, quantum);
-        }
-        noiseEnvelope = std::max (noiseEnvelope * release, std::abs (L) + std::abs (R));
-        if (noise > 0.0f && noiseEnvelope > 0.000001f)
-        {
-            const float a = std::min (30.0f * noiseEnvelope, 1.0f) * noise;
-            const auto s1 = lcg::step (noiseSeed), s2 = lcg::step (s1);
-            noiseSeed = s2;
-            L += lcg::noise16 (s1) * a;
-            R += lcg::noise16 (s2) * a;
-        }
-        l[j] = L;
-        r[j] = R;
-    }
 }

@@ -8,7 +8,7 @@ class Width
 public:
     void configure (float width) { w = std::clamp (width, 0.0f, 1.5f); }
 
-    void process (const float* l, const float* r, float* outLeft, float* outRight, int m) const
+    [[gnu::always_inline]] void process (const float* l, const float* r, float* outLeft, float* outRight, int m) const
     {
         for (int j = 0; j < m; ++j)
         {

@@ -5,7 +5,7 @@
 //   keys: out (file, default quarne.wav), fs, seconds, block, input (impulse|noise),
 //         family, algo, decay, size, density, predelay, moddepth, modrate, warp,
 //         feedback, lowcut, highcut, lowmult, width, layers, hq, mono, dark, air,
-//         eqpre, freeze, infinite, shimmer, reverse, bloom
+//         eqpre, freeze, infinite, shimmer, reverse, bloom, path (plain|sse2|avx2)
 
 #include "RenderHelpers.h"
 
@@ -86,7 +86,11 @@ int main (int argc, char** argv)
     const bool noise = args.contains ("input") && args["input"] == "noise";
     const auto input = noise ? render::noiseBurst (length, static_cast<size_t> (0.25 * fs)) : render::impulse (length);
 
-    const auto out = render::render (fs, p, input, block);
+    ReverbEngine engine;
+    if (args.contains ("path"))
+        engine.setCodePath (args["path"] == "plain" ? CodePath::plain : args["path"] == "sse2" ? CodePath::sse2 : CodePath::avx2);
+    engine.prepare (fs);
+    const auto out = render::process (engine, p, input, block);
     const std::string path = args.contains ("out") ? args["out"] : "quarne.wav";
     writeWav (path, out, fs);
 
