@@ -49,14 +49,17 @@ public:
             }
         }
         processPairs<2> ({ &lowPass[2], &lowPass[3] }, { &lowPass[4], &lowPass[5] }, l, r, m);
+        if (quantum > 0.0f)
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                l[j] = quantise (l[j], quantum);
+                r[j] = quantise (r[j], quantum);
+            }
+        }
         for (int j = 0; j < m; ++j)
         {
             float L = l[j], R = r[j];
-            if (quantum > 0.0f)
-            {
-                L = quantise (L, quantum);
-                R = quantise (R, quantum);
-            }
             noiseEnvelope = std::max (noiseEnvelope * release, std::abs (L) + std::abs (R));
             if (noise > 0.0f && noiseEnvelope > 0.000001f)
             {
@@ -73,11 +76,12 @@ public:
 
 private:
     // Nearest step, halves away from zero; the integer conversion is far
-    // cheaper than std::round on the baseline instruction set.
-    static float quantise (float x, float step)
+    // cheaper than std::round, and the clamp keeps it inside 32 bits, so it
+    // vectorises.
+    [[gnu::always_inline]] static float quantise (float x, float step)
     {
         const float steps = std::clamp (x / step, -1.0e9f, 1.0e9f);
-        return static_cast<float> (static_cast<long long> (steps + std::copysign (0.5f, steps))) * step;
+        return static_cast<float> (static_cast<int> (steps + std::copysign (0.5f, steps))) * step;
     }
 
     int row = -1;
