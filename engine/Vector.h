@@ -36,8 +36,8 @@ namespace simd
         return v;
     }
 
-    template <typename V>
-    [[gnu::always_inline]] inline void store (float* p, V v) { std::memcpy (p, &v, sizeof v); }
+    template <typename V, typename T>
+    [[gnu::always_inline]] inline void store (T* p, V v) { std::memcpy (p, &v, sizeof v); }
 
     // The sum of the W lanes as a pairwise tree: neighbours first, then pairs
     // of pairs, the order a recursive halving sum of an array uses.

@@ -407,14 +407,18 @@ template <int N, int W>
             const V position = base[g] + offset[g] * mod;
             const VI whole = __builtin_convertvector (position, VI);
             const V frac = position - __builtin_convertvector (whole, V);
-            const VI newer = (((w - whole) & lineMask) << shift) + lane[g];
-            const VI older = (((w - whole - 1) & lineMask) << shift) + lane[g];
-            V a, b;
+            // Indices through memory: the loads then take them straight from
+            // the store, with no lane-by-lane moves out of the vector.
+            alignas (32) int newer[W], older[W];
+            simd::store (newer, (((w - whole) & lineMask) << shift) + lane[g]);
+            simd::store (older, (((w - whole - 1) & lineMask) << shift) + lane[g]);
+            alignas (32) float na[W], nb[W];
             for (int i = 0; i < W; ++i)
             {
-                a[i] = lineData[newer[i]];
-                b[i] = lineData[older[i]];
+                na[i] = lineData[newer[i]];
+                nb[i] = lineData[older[i]];
             }
+            const V a = simd::load<W> (na), b = simd::load<W> (nb);
             h[g] = a + (b - a) * frac;
 
             const V low = splitRest[g] * h[g] + splitC[g] * splitState[g];
@@ -440,10 +444,12 @@ template <int N, int W>
         const float x = I[j], y = J[j], s = shimmer.output();
         for (int g = 0; g < G; ++g)
         {
-            const VI at = (((aw - allpassBack[g]) & allpassMask) << shift) + lane[g];
-            V a;
+            alignas (32) int at[W];
+            simd::store (at, (((aw - allpassBack[g]) & allpassMask) << shift) + lane[g]);
+            alignas (32) float na[W];
             for (int i = 0; i < W; ++i)
-                a[i] = allpassData[at[i]];
+                na[i] = allpassData[at[i]];
+            const V a = simd::load<W> (na);
             const V u = fromShimmer[g] * s + fromI[g] * x + fromJ[g] * y + simd::load<W> (mixed + g * W) + gain * a;
             simd::store (allpassData + aw * N + g * W, u);
             simd::store (lineData + w * N + g * W, a - gain * u);
