@@ -271,9 +271,7 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* ou
     mixLayers (L, R, m);
     if (character.active())
         character.processOutput (L, R, m);
-    if (! mix.eqPre)
-        eq.cut (L, R, m);
-    eq.air (L, R, m);
+    eq.output (L, R, m, ! mix.eqPre);
     width.process (L, R, L, R, m);
 }
 

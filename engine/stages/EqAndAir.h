@@ -55,9 +55,14 @@ public:
         processPairs<2> ({ &highPassLeft, &lowPassLeft }, { &highPassRight, &lowPassRight }, l, r, m);
     }
 
-    [[gnu::always_inline]] void air (float* l, float* r, int m)
+    // The air shelf, after the cut when it was not used before the reverb;
+    // in one loop, so the filters' recursions overlap.
+    [[gnu::always_inline]] void output (float* l, float* r, int m, bool cutToo)
     {
-        processPairs<1> ({ &airLeft }, { &airRight }, l, r, m);
+        if (cutToo)
+            processPairs<3> ({ &highPassLeft, &lowPassLeft, &airLeft }, { &highPassRight, &lowPassRight, &airRight }, l, r, m);
+        else
+            processPairs<1> ({ &airLeft }, { &airRight }, l, r, m);
     }
 
     BiquadCoefficients airShelf() const { return airLeft.coefficients(); }

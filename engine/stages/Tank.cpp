@@ -412,6 +412,7 @@ template <int N, int W>
             alignas (32) int newer[W], older[W];
             simd::store (newer, (((w - whole) & lineMask) << shift) + lane[g]);
             simd::store (older, (((w - whole - 1) & lineMask) << shift) + lane[g]);
+            asm ("" : "+m" (newer), "+m" (older));
             alignas (32) float na[W], nb[W];
             for (int i = 0; i < W; ++i)
             {
@@ -446,6 +447,7 @@ template <int N, int W>
         {
             alignas (32) int at[W];
             simd::store (at, (((aw - allpassBack[g]) & allpassMask) << shift) + lane[g]);
+            asm ("" : "+m" (at));
             alignas (32) float na[W];
             for (int i = 0; i < W; ++i)
                 na[i] = allpassData[at[i]];

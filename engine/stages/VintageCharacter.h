@@ -31,35 +31,31 @@ public:
         processPairs<1> ({ &lowPass[0] }, { &lowPass[1] }, l, r, m);
     }
 
+    // One loop, so the filters' and the gate's recursions overlap.
     [[gnu::always_inline]] void processOutput (float* l, float* r, int m)
     {
-        if (hold > 0.0f)
+        BiquadPairs<2> filters ({ &lowPass[2], &lowPass[3] }, { &lowPass[4], &lowPass[5] });
+        for (int j = 0; j < m; ++j)
         {
-            for (int j = 0; j < m; ++j)
+            float L = l[j], R = r[j];
+            if (hold > 0.0f)
             {
                 holdPhase += hold;
                 if (holdPhase >= 1.0f)
                 {
-                    heldLeft = l[j];
-                    heldRight = r[j];
+                    heldLeft = L;
+                    heldRight = R;
                     holdPhase -= 1.0f;
                 }
-                l[j] = heldLeft;
-                r[j] = heldRight;
+                L = heldLeft;
+                R = heldRight;
             }
-        }
-        processPairs<2> ({ &lowPass[2], &lowPass[3] }, { &lowPass[4], &lowPass[5] }, l, r, m);
-        if (quantum > 0.0f)
-        {
-            for (int j = 0; j < m; ++j)
+            filters.process (L, R);
+            if (quantum > 0.0f)
             {
-                l[j] = quantise (l[j], quantum);
-                r[j] = quantise (r[j], quantum);
+                L = quantise (L, quantum);
+                R = quantise (R, quantum);
             }
-        }
-        for (int j = 0; j < m; ++j)
-        {
-            float L = l[j], R = r[j];
             noiseEnvelope = std::max (noiseEnvelope * release, std::abs (L) + std::abs (R));
             if (noise > 0.0f && noiseEnvelope > 0.000001f)
             {
@@ -72,12 +68,12 @@ public:
             l[j] = L;
             r[j] = R;
         }
+        filters.store();
     }
 
 private:
     // Nearest step, halves away from zero; the integer conversion is far
-    // cheaper than std::round, and the clamp keeps it inside 32 bits, so it
-    // vectorises.
+    // cheaper than std::round, and the clamp keeps it inside 32 bits.
     [[gnu::always_inline]] static float quantise (float x, float step)
     {
         const float steps = std::clamp (x / step, -1.0e9f, 1.0e9f);
