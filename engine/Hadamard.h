@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Vector.h"
+
 #include <cstring>
 
 // Normalised fast Walsh-Hadamard transform, in place. Orthonormal: it neither
@@ -29,6 +31,46 @@ namespace hadamard_detail
         v = __builtin_shuffle (v, FourIndex { 0, 0, 2, 2 }) + __builtin_shuffle (v, FourIndex { 1, 1, 3, 3 }) * Four { 1.0f, -1.0f, 1.0f, -1.0f };
         return __builtin_shuffle (v, FourIndex { 0, 1, 0, 1 }) + __builtin_shuffle (v, FourIndex { 2, 3, 2, 3 }) * Four { 1.0f, 1.0f, -1.0f, -1.0f };
     }
+}
+
+// The same transform on N / W vectors of W values held in registers.
+template <int N, typename V>
+[[gnu::always_inline]] inline void hadamardVectors (V* g)
+{
+    using namespace hadamard_detail;
+    constexpr int W = static_cast<int> (sizeof (V) / sizeof (float));
+    constexpr int groups = N / W;
+    using Index = simd::Ints<W>;
+    for (int k = 0; k < groups; ++k)
+    {
+        V v = g[k];
+        if constexpr (W == 4)
+        {
+            v = withinFour (v);
+        }
+        else
+        {
+            static_assert (W == 8);
+            v = __builtin_shuffle (v, Index { 0, 0, 2, 2, 4, 4, 6, 6 }) + __builtin_shuffle (v, Index { 1, 1, 3, 3, 5, 5, 7, 7 })
+              * V { 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f };
+            v = __builtin_shuffle (v, Index { 0, 1, 0, 1, 4, 5, 4, 5 }) + __builtin_shuffle (v, Index { 2, 3, 2, 3, 6, 7, 6, 7 })
+              * V { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f };
+            v = __builtin_shuffle (v, Index { 0, 1, 2, 3, 0, 1, 2, 3 }) + __builtin_shuffle (v, Index { 4, 5, 6, 7, 4, 5, 6, 7 })
+              * V { 1.0f, 1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+        }
+        g[k] = v;
+    }
+    for (int h = 1; h < groups; h *= 2)
+        for (int block = 0; block < groups; block += 2 * h)
+            for (int k = block; k < block + h; ++k)
+            {
+                const V a = g[k], b = g[k + h];
+                g[k] = a + b;
+                g[k + h] = a - b;
+            }
+    const float scale = N == 16 ? 0.25f : 0.35355338f;
+    for (int k = 0; k < groups; ++k)
+        g[k] *= scale;
 }
 
 template <int N>

@@ -437,10 +437,7 @@ template <int N, int W>
         }
         const float tapL = simd::pairwiseSum<G, W> (left), tapR = simd::pairwiseSum<G, W> (right);
 
-        alignas (64) float mixed[N];
-        for (int g = 0; g < G; ++g)
-            simd::store (mixed + g * W, v[g]);
-        hadamard<N> (mixed);
+        hadamardVectors<N> (v);
 
         const float x = I[j], y = J[j], s = shimmer.output();
         for (int g = 0; g < G; ++g)
@@ -452,7 +449,7 @@ template <int N, int W>
             for (int i = 0; i < W; ++i)
                 na[i] = allpassData[at[i]];
             const V a = simd::load<W> (na);
-            const V u = fromShimmer[g] * s + fromI[g] * x + fromJ[g] * y + simd::load<W> (mixed + g * W) + gain * a;
+            const V u = fromShimmer[g] * s + fromI[g] * x + fromJ[g] * y + v[g] + gain * a;
             simd::store (allpassData + aw * N + g * W, u);
             simd::store (lineData + w * N + g * W, a - gain * u);
         }

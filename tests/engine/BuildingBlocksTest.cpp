@@ -8,6 +8,10 @@
 
 #include <array>
 
+// Eight-float vectors in a baseline build: checked for their values, their
+// by-value ABI never crosses a library boundary here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 TEST (DelayLine, SizesToAPowerOfTwoWithItsMargin)
 {
     DelayLine line;
@@ -109,6 +113,25 @@ TEST (Hadamard, MatchesThePlainButterfliesBitForBit)
         hadamard<8> (got8.data() + 1);   // not aligned
         ASSERT_EQ (got16, expected16) << trial;
         ASSERT_EQ (got8, expected8) << trial;
+
+        // And on vectors of four and of eight lines, as the tank holds them.
+        auto inVectors = [&v] <int N, int W> () {
+            simd::Floats<W> g[N / W];
+            for (int k = 0; k < N / W; ++k)
+                g[k] = simd::load<W> (v.data() + k * W);
+            hadamardVectors<N> (g);
+            std::array<float, 17> out = v;
+            for (int k = 0; k < N / W; ++k)
+                simd::store (out.data() + k * W, g[k]);
+            return out;
+        };
+        auto head = [] (const std::array<float, 17>& a, int n) { return std::vector<float> (a.begin(), a.begin() + n); };
+        EXPECT_EQ (head (inVectors.template operator()<16, 4>(), 16), head (expected16, 16)) << trial;
+        EXPECT_EQ (head (inVectors.template operator()<16, 8>(), 16), head (expected16, 16)) << trial;
+        auto expected8At0 = v;
+        plain (expected8At0.data(), 8);
+        EXPECT_EQ (head (inVectors.template operator()<8, 4>(), 8), head (expected8At0, 8)) << trial;
+        EXPECT_EQ (head (inVectors.template operator()<8, 8>(), 8), head (expected8At0, 8)) << trial;
     }
 }
 
