@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 struct BiquadCoefficients
@@ -90,14 +91,14 @@ inline BiquadCoefficients highShelfCoefficients (double fs, double f0, double ga
 // lane exactly as each would alone; Count of them in series. Loaded from the
 // biquads, run a sample at a time, then stored back: one loop can run several
 // chains, so their recursions overlap instead of following one another.
-template <int Count>
+template <size_t Count>
 struct BiquadPairs
 {
     using V = float __attribute__ ((vector_size (16)));
 
     [[gnu::always_inline]] BiquadPairs (Biquad* const (&left)[Count], Biquad* const (&right)[Count])
     {
-        for (int k = 0; k < Count; ++k)
+        for (size_t k = 0; k < Count; ++k)
         {
             const Biquad &L = *left[k], &R = *right[k];
             lefts[k] = left[k];
@@ -115,7 +116,7 @@ struct BiquadPairs
     [[gnu::always_inline]] void process (float& l, float& r)
     {
         V x { l, r, 0.0f, 0.0f };
-        for (int k = 0; k < Count; ++k)
+        for (size_t k = 0; k < Count; ++k)
         {
             const V y = b0[k] * x + s1[k];
             s1[k] = b1[k] * x - a1[k] * y + s2[k];
@@ -128,7 +129,7 @@ struct BiquadPairs
 
     [[gnu::always_inline]] void store()
     {
-        for (int k = 0; k < Count; ++k)
+        for (size_t k = 0; k < Count; ++k)
         {
             lefts[k]->s1 = s1[k][0];
             lefts[k]->s2 = s2[k][0];
@@ -142,7 +143,7 @@ struct BiquadPairs
     V b0[Count], b1[Count], b2[Count], a1[Count], a2[Count], s1[Count], s2[Count];
 };
 
-template <int Count>
+template <size_t Count>
 [[gnu::always_inline]] inline void processPairs (Biquad* const (&left)[Count], Biquad* const (&right)[Count], float* l, float* r, int m)
 {
     BiquadPairs<Count> pairs (left, right);

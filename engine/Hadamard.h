@@ -2,42 +2,16 @@
 
 #include "engine/Vector.h"
 
-#include <cstring>
-
 // Normalised fast Walsh-Hadamard transform, in place. Orthonormal: it neither
 // gains nor loses energy, and applying it twice gives the input back.
 //
 // The butterflies run in the textbook order (pairs 1 apart, then 2, 4, 8) on
-// groups of four values, so the result is bit for bit that of the plain loops
-// while the compiler keeps everything in vector registers.
-namespace hadamard_detail
-{
-    using Four = float __attribute__ ((vector_size (16)));
-    using FourIndex = int __attribute__ ((vector_size (16)));
-
-    [[gnu::always_inline]] inline Four load (const float* p)
-    {
-        Four v;
-        std::memcpy (&v, p, sizeof v);   // no alignment assumed
-        return v;
-    }
-
-    [[gnu::always_inline]] inline void store (float* p, Four v) { std::memcpy (p, &v, sizeof v); }
-
-    // (a, b) -> (a + b, a - b) for pairs 1 apart, then 2 apart, within four values.
-    // Adding a negated value is exactly a subtraction.
-    [[gnu::always_inline]] inline Four withinFour (Four v)
-    {
-        v = __builtin_shuffle (v, FourIndex { 0, 0, 2, 2 }) + __builtin_shuffle (v, FourIndex { 1, 1, 3, 3 }) * Four { 1.0f, -1.0f, 1.0f, -1.0f };
-        return __builtin_shuffle (v, FourIndex { 0, 1, 0, 1 }) + __builtin_shuffle (v, FourIndex { 2, 3, 2, 3 }) * Four { 1.0f, 1.0f, -1.0f, -1.0f };
-    }
-}
-
-// The same transform on N / W vectors of W values held in registers.
+// vectors of four or eight values, so the result is bit for bit that of the
+// plain loops while the compiler keeps everything in vector registers.
+// Adding a negated value is exactly a subtraction.
 template <int N, typename V>
 [[gnu::always_inline]] inline void hadamardVectors (V* g)
 {
-    using namespace hadamard_detail;
     constexpr int W = static_cast<int> (sizeof (V) / sizeof (float));
     constexpr int groups = N / W;
     using Index = simd::Ints<W>;
@@ -46,7 +20,8 @@ template <int N, typename V>
         V v = g[k];
         if constexpr (W == 4)
         {
-            v = withinFour (v);
+            v = __builtin_shuffle (v, Index { 0, 0, 2, 2 }) + __builtin_shuffle (v, Index { 1, 1, 3, 3 }) * V { 1.0f, -1.0f, 1.0f, -1.0f };
+            v = __builtin_shuffle (v, Index { 0, 1, 0, 1 }) + __builtin_shuffle (v, Index { 2, 3, 2, 3 }) * V { 1.0f, 1.0f, -1.0f, -1.0f };
         }
         else
         {
@@ -73,24 +48,15 @@ template <int N, typename V>
         g[k] *= scale;
 }
 
+// On N floats anywhere in memory (no alignment assumed).
 template <int N>
 [[gnu::always_inline]] inline void hadamard (float* v)
 {
     static_assert (N == 8 || N == 16);
-    using namespace hadamard_detail;
-    constexpr int groups = N / 4;
-    Four g[groups];
-    for (int k = 0; k < groups; ++k)
-        g[k] = withinFour (load (v + 4 * k));
-    for (int h = 1; h < groups; h *= 2)
-        for (int block = 0; block < groups; block += 2 * h)
-            for (int k = block; k < block + h; ++k)
-            {
-                const Four a = g[k], b = g[k + h];
-                g[k] = a + b;
-                g[k + h] = a - b;
-            }
-    const float scale = N == 16 ? 0.25f : 0.35355338f;
-    for (int k = 0; k < groups; ++k)
-        store (v + 4 * k, g[k] * scale);
+    simd::Floats<4> g[N / 4];
+    for (int k = 0; k < N / 4; ++k)
+        g[k] = simd::load<4> (v + 4 * k);
+    hadamardVectors<N> (g);
+    for (int k = 0; k < N / 4; ++k)
+        simd::store (v + 4 * k, g[k]);
 }

@@ -50,13 +50,7 @@ public:
         }
     }
 
-    std::size_t memoryBytes() const
-    {
-        std::size_t floats = 0;
-        for (size_t k = 0; k < stages; ++k)
-            floats += left[k].buffer.size() + right[k].buffer.size();
-        return floats * sizeof (float);
-    }
+    std::size_t memoryBytes() const { return bufferBytes (left) + bufferBytes (right); }
 
 private:
     static constexpr int margin = 12;

@@ -8,14 +8,12 @@
 void EarlyReflections::prepare (double fs)
 {
     sampleRate = fs;
-    left.resize (chunk::samplesFor (0.176, fs), margin);
-    right.resize (chunk::samplesFor (0.176, fs), margin);
+    lines.prepare (0.176, fs);
 }
 
 void EarlyReflections::reset()
 {
-    left.clear();
-    right.clear();
+    lines.clear();
 }
 
 void EarlyReflections::clearTaps()
@@ -34,7 +32,7 @@ void EarlyReflections::build (int row, double sizeScale)
     std::uint32_t seedLeft = 77u * seedRow - 1640531527u;
     std::uint32_t seedRight = 131u * seedRow - 2048144789u;
     // Taps are summed a chunk at a time, after the chunk is written.
-    const int longest = static_cast<int> (left.longestDelay (margin)) - chunk::maxLength;
+    const int longest = lines.longestTap();
 
     auto side = [&] (std::uint32_t& seed, std::array<int, maxTaps>& delays, std::array<float, maxTaps>& gains)
     {

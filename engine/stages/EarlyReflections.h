@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/ChunkOps.h"
-#include "engine/DelayLine.h"
+#include "engine/stages/TapLines.h"
 
 #include <array>
 
@@ -34,21 +33,15 @@ public:
     // nobody listens (the reverse cloud replaces them).
     [[gnu::always_inline]] void process (const float* l, const float* r, float* outLeft, float* outRight, int m, bool heard)
     {
-        const int startLeft = left.writeIndex, startRight = right.writeIndex;
-        chunk::write (left, l, m);
-        chunk::write (right, r, m);
-        if (! heard)
-            return;
         // The taps count back from the sample before the chunk: tap(delay + 1) after the write.
-        chunk::sumTaps (left, startLeft - 1, t.delayLeft.data(), t.gainLeft.data(), t.count, outLeft, m);
-        chunk::sumTaps (right, startRight - 1, t.delayRight.data(), t.gainRight.data(), t.count, outRight, m);
+        lines.process (l, r, m, 1, t.delayLeft.data(), t.gainLeft.data(), t.delayRight.data(), t.gainRight.data(), t.count,
+                       outLeft, outRight, heard);
     }
 
-    std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
+    std::size_t memoryBytes() const { return lines.memoryBytes(); }
 
 private:
-    static constexpr int margin = 12;
     double sampleRate = 48000.0;
-    DelayLine left, right;
+    TapLines lines;
     Taps t;
 };

@@ -7,15 +7,13 @@
 void ReverseCloud::prepare (double fs)
 {
     sampleRate = fs;
-    left.resize (chunk::samplesFor (2.0, fs), margin);
-    right.resize (chunk::samplesFor (2.0, fs), margin);
+    lines.prepare (2.0, fs);
     cachedLength = -1.0f;
 }
 
 void ReverseCloud::reset()
 {
-    left.clear();
-    right.clear();
+    lines.clear();
 }
 
 void ReverseCloud::configure (float decaySeconds)
@@ -32,7 +30,7 @@ void ReverseCloud::build (float seconds)
 {
     std::uint32_t s = 0xC0FFEE;
     const double L = seconds;
-    const int longest = static_cast<int> (left.longestDelay (margin)) - chunk::maxLength;
+    const int longest = lines.longestTap();
     double energy = 0.0;
     for (int i = 0; i < tapCount; ++i)
     {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/ChunkOps.h"
-#include "engine/DelayLine.h"
+#include "engine/stages/TapLines.h"
 
 #include <array>
 
@@ -31,19 +30,14 @@ public:
     // Writes the chunk, then sums the taps (a delay of 1 is the current sample).
     [[gnu::always_inline]] void process (const float* l, const float* r, float* outLeft, float* outRight, int m)
     {
-        const int startLeft = left.writeIndex, startRight = right.writeIndex;
-        chunk::write (left, l, m);
-        chunk::write (right, r, m);
-        chunk::sumTaps (left, startLeft, t.delayLeft.data(), t.gain.data(), tapCount, outLeft, m);
-        chunk::sumTaps (right, startRight, t.delayRight.data(), t.gain.data(), tapCount, outRight, m);
+        lines.process (l, r, m, 0, t.delayLeft.data(), t.gain.data(), t.delayRight.data(), t.gain.data(), tapCount, outLeft, outRight);
     }
 
-    std::size_t memoryBytes() const { return (left.buffer.size() + right.buffer.size()) * sizeof (float); }
+    std::size_t memoryBytes() const { return lines.memoryBytes(); }
 
 private:
-    static constexpr int margin = 12;
     double sampleRate = 48000.0;
-    DelayLine left, right;
+    TapLines lines;
     Taps t;
     float cachedLength = -1.0f;
 };
