@@ -1,5 +1,7 @@
 // The engine's cost per 512-sample stereo block at 48 kHz, against
-// juce::dsp::Reverb in the same run. Prints the ratios at the end.
+// juce::dsp::Reverb in the same run. Prints the ratios at the end, for the
+// best build of the hot loops this machine runs and for the portable SSE2
+// build, with each case's largest difference from the plain reference loops.
 
 #include "engine/ReverbEngine.h"
 
@@ -47,10 +49,11 @@ namespace
         }
     }
 
-    void quarne (benchmark::State& state, ReverbBlockParams p)
+    void quarne (benchmark::State& state, ReverbBlockParams p, CodePath path)
     {
         juce::ScopedNoDenormals noDenormals;
         ReverbEngine engine;
+        engine.setCodePath (path);
         engine.prepare (sampleRate);
         const auto left = noise (1), right = noise (2);
         std::vector<float> outLeft (blockSize), outRight (blockSize);
@@ -68,7 +71,7 @@ namespace
     ReverbBlockParams setting (int family, int algorithm, bool hq)
     {
         ReverbBlockParams p;
-        p.family = family;
+        p.family = familyFromIndex (family);
         p.algorithm = algorithm;
         p.hq = hq;
         return p;
@@ -78,11 +81,38 @@ namespace
     {
         auto p = setting (1, 4, true);   // "Random Hall": VINTAGE character with noise
         p.reverse = true;
-        p.shimmer = 2;
+        p.shimmer = ShimmerMode::octaveUp;
         p.bloom = true;
         p.air = true;
         return p;
     }
+
+    // Two seconds of the benchmark's input through one build of the loops.
+    std::vector<float> render (const ReverbBlockParams& p, CodePath path)
+    {
+        ReverbEngine engine;
+        engine.setCodePath (path);
+        engine.prepare (sampleRate);
+        const auto left = noise (1), right = noise (2);
+        std::vector<float> outLeft (blockSize), outRight (blockSize), all;
+        for (int i = 0; i < 2 * int (sampleRate) / blockSize; ++i)
+        {
+            engine.process (left.data(), right.data(), outLeft.data(), outRight.data(), blockSize, p);
+            all.insert (all.end(), outLeft.begin(), outLeft.end());
+            all.insert (all.end(), outRight.begin(), outRight.end());
+        }
+        return all;
+    }
+
+    float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        float d = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+            d = std::max (d, std::abs (a[i] - b[i]));
+        return d;
+    }
+
+    const char* pathName (CodePath path) { return path == CodePath::avx2 ? "AVX2" : path == CodePath::sse2 ? "SSE2" : "plain"; }
 
     // Other processes only ever add time, so the fastest of several
     // repetitions is the fairest estimate of each one's own cost.
@@ -122,8 +152,16 @@ int main (int argc, char** argv)
         { "ECO Nebula", setting (2, 0, false) },
         { "HQ worst: VINTAGE + reverse + shimmer + bloom + air", worstCase() },
     };
-    for (const auto& c : cases)
-        repeated (benchmark::RegisterBenchmark (c.name, [p = c.p] (benchmark::State& s) { quarne (s, p); }));
+    const CodePath best = bestCodePath();
+    const CodePath paths[] { best, CodePath::sse2 };
+    auto nameOf = [] (const char* name, CodePath path) { return std::string (name) + " [" + pathName (path) + "]"; };
+    for (const auto path : paths)
+    {
+        for (const auto& c : cases)
+            repeated (benchmark::RegisterBenchmark (nameOf (c.name, path).c_str(), [p = c.p, path] (benchmark::State& s) { quarne (s, p, path); }));
+        if (best == CodePath::sse2)
+            break;
+    }
 
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
@@ -132,10 +170,17 @@ int main (int argc, char** argv)
     const auto reference = reporter.cpu.find ("juce::dsp::Reverb");
     if (reference == reporter.cpu.end() || reference->second <= 0.0)
         return 0;
-    std::printf ("\nCost relative to juce::dsp::Reverb (48 kHz stereo, %d-sample blocks, fastest of 7):\n", blockSize);
-    for (const auto& c : cases)
-        if (auto it = reporter.cpu.find (c.name); it != reporter.cpu.end())
-            std::printf ("  %-55s %5.2fx\n", c.name, it->second / reference->second);
+    for (const auto path : paths)
+    {
+        std::printf ("\nCost relative to juce::dsp::Reverb (48 kHz stereo, %d-sample blocks, fastest of 7), %s build;\n"
+                     "largest difference of 2 s of output from the plain loops:\n", blockSize, pathName (path));
+        for (const auto& c : cases)
+            if (auto it = reporter.cpu.find (nameOf (c.name, path)); it != reporter.cpu.end())
+                std::printf ("  %-55s %5.2fx   %.3g\n", c.name, it->second / reference->second,
+                             double (largestDifference (render (c.p, path), render (c.p, CodePath::plain))));
+        if (best == CodePath::sse2)
+            break;
+    }
 
     ReverbEngine engine;
     engine.prepare (sampleRate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 struct BiquadCoefficients
@@ -84,4 +85,69 @@ inline BiquadCoefficients highShelfCoefficients (double fs, double f0, double ga
                                       (A + 1.0) - (A - 1.0) * cw + k,
                                       2.0 * ((A - 1.0) - (A + 1.0) * cw),
                                       (A + 1.0) - (A - 1.0) * cw - k);
+}
+
+// A left and a right biquad run side by side in one vector register, lane by
+// lane exactly as each would alone; Count of them in series. Loaded from the
+// biquads, run a sample at a time, then stored back: one loop can run several
+// chains, so their recursions overlap instead of following one another.
+template <size_t Count>
+struct BiquadPairs
+{
+    using V = float __attribute__ ((vector_size (16)));
+
+    [[gnu::always_inline]] BiquadPairs (Biquad* const (&left)[Count], Biquad* const (&right)[Count])
+    {
+        for (size_t k = 0; k < Count; ++k)
+        {
+            const Biquad &L = *left[k], &R = *right[k];
+            lefts[k] = left[k];
+            rights[k] = right[k];
+            b0[k] = V { L.b0, R.b0, 0.0f, 0.0f };
+            b1[k] = V { L.b1, R.b1, 0.0f, 0.0f };
+            b2[k] = V { L.b2, R.b2, 0.0f, 0.0f };
+            a1[k] = V { L.a1, R.a1, 0.0f, 0.0f };
+            a2[k] = V { L.a2, R.a2, 0.0f, 0.0f };
+            s1[k] = V { L.s1, R.s1, 0.0f, 0.0f };
+            s2[k] = V { L.s2, R.s2, 0.0f, 0.0f };
+        }
+    }
+
+    [[gnu::always_inline]] void process (float& l, float& r)
+    {
+        V x { l, r, 0.0f, 0.0f };
+        for (size_t k = 0; k < Count; ++k)
+        {
+            const V y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            x = y;
+        }
+        l = x[0];
+        r = x[1];
+    }
+
+    [[gnu::always_inline]] void store()
+    {
+        for (size_t k = 0; k < Count; ++k)
+        {
+            lefts[k]->s1 = s1[k][0];
+            lefts[k]->s2 = s2[k][0];
+            rights[k]->s1 = s1[k][1];
+            rights[k]->s2 = s2[k][1];
+        }
+    }
+
+    Biquad* lefts[Count];
+    Biquad* rights[Count];
+    V b0[Count], b1[Count], b2[Count], a1[Count], a2[Count], s1[Count], s2[Count];
+};
+
+template <size_t Count>
+[[gnu::always_inline]] inline void processPairs (Biquad* const (&left)[Count], Biquad* const (&right)[Count], float* l, float* r, int m)
+{
+    BiquadPairs<Count> pairs (left, right);
+    for (int j = 0; j < m; ++j)
+        pairs.process (l[j], r[j]);
+    pairs.store();
 }

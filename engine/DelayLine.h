@@ -44,3 +44,13 @@ struct DelayLine
         return a + (tap (i + 1) - a) * (d - static_cast<float> (i));
     }
 };
+
+// Bytes of audio memory a bank of lines holds.
+template <typename Lines>
+std::size_t bufferBytes (const Lines& lines)
+{
+    std::size_t floats = 0;
+    for (const auto& line : lines)
+        floats += line.buffer.size();
+    return floats * sizeof (float);
+}

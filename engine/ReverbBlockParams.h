@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/Modes.h"
+
 // The values the processor hands the engine once per host block.
 struct ReverbBlockParams
 {
-    int family = 0;          // 0 CLASSIC, 1 VINTAGE, 2 COSMIC
+    Family family = Family::classic;
     int algorithm = 0;       // 0..11
     float feedback = 0.5f;   // 0..1
     float warp = 0.0f;       // 0..1
-    int shimmer = 0;         // 0 off, 1 +7, 2 +12
+    ShimmerMode shimmer = ShimmerMode::off;
     bool reverse = false;
     bool bloom = false;
     bool hq = true;
@@ -27,5 +29,5 @@ struct ReverbBlockParams
     bool dark = false;
     bool air = false;
     float width = 1.0f;      // 0..1.5
-    int layers = 1;          // 0 Early, 1 All, 2 Late
+    Layers layers = Layers::all;
 };

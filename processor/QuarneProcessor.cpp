@@ -329,11 +329,11 @@ void QuarneProcessor::resetSnapshotsHook()
 ReverbBlockParams QuarneProcessor::makeBlockParams() const noexcept
 {
     ReverbBlockParams p;
-    p.family = nearestInt (raw (kSpace));
+    p.family = familyFromIndex (nearestInt (raw (kSpace)));
     p.algorithm = nearestInt (raw (kAlgo));
     p.feedback = morphed (kFeedback) / 100.0f;
     p.warp = morphed (kWarp) / 100.0f;
-    p.shimmer = nearestInt (raw (kShimmer));
+    p.shimmer = shimmerFromIndex (nearestInt (raw (kShimmer)));
     p.reverse = raw (kReverse) > 0.5f;
     p.bloom = raw (kBloom) > 0.5f;
     p.hq = nearestInt (raw (kQuality)) == 1;
@@ -359,7 +359,7 @@ ReverbBlockParams QuarneProcessor::makeBlockParams() const noexcept
     p.dark = raw (kDark) > 0.5f;
     p.air = raw (kAir) > 0.5f;
     p.width = morphed (kWidth) / 100.0f;
-    p.layers = nearestInt (raw (kLayers));
+    p.layers = layersFromIndex (nearestInt (raw (kLayers)));
     return p;
 }
 

@@ -8,6 +8,10 @@
 
 #include <array>
 
+// Eight-float vectors in a baseline build: checked for their values, their
+// by-value ABI never crosses a library boundary here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 TEST (DelayLine, SizesToAPowerOfTwoWithItsMargin)
 {
     DelayLine line;
@@ -76,6 +80,59 @@ TEST (Hadamard, SpreadsAUnitVectorEvenlyAndIsItsOwnInverse)
     hadamard<8> (w.data());
     for (size_t i = 0; i < w.size(); ++i)
         EXPECT_NEAR (w[i], original[i], 1e-6);
+}
+
+// The vectorised transform must match the textbook butterflies bit for bit:
+// the tank's sound depends on every rounding.
+TEST (Hadamard, MatchesThePlainButterfliesBitForBit)
+{
+    auto plain = [] (float* v, int n) {
+        for (int h = 1; h < n; h *= 2)
+            for (int block = 0; block < n; block += 2 * h)
+                for (int j = block; j < block + h; ++j)
+                {
+                    const float a = v[j], b = v[j + h];
+                    v[j] = a + b;
+                    v[j + h] = a - b;
+                }
+        for (int j = 0; j < n; ++j)
+            v[j] *= n == 16 ? 0.25f : 0.35355338f;
+    };
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int trial = 0; trial < 1000; ++trial)
+    {
+        // Values of very different sizes, so that rounding shows.
+        std::array<float, 17> v {};
+        for (auto& x : v)
+            x = dist (rng) * std::pow (10.0f, float (trial % 7) - 3.0f) * (1.0f + dist (rng));
+        auto expected16 = v, expected8 = v, got16 = v, got8 = v;
+        plain (expected16.data(), 16);
+        plain (expected8.data() + 1, 8);
+        hadamard<16> (got16.data());
+        hadamard<8> (got8.data() + 1);   // not aligned
+        ASSERT_EQ (got16, expected16) << trial;
+        ASSERT_EQ (got8, expected8) << trial;
+
+        // And on vectors of four and of eight lines, as the tank holds them.
+        auto inVectors = [&v] <int N, int W> () {
+            simd::Floats<W> g[N / W];
+            for (int k = 0; k < N / W; ++k)
+                g[k] = simd::load<W> (v.data() + k * W);
+            hadamardVectors<N> (g);
+            std::array<float, 17> out = v;
+            for (int k = 0; k < N / W; ++k)
+                simd::store (out.data() + k * W, g[k]);
+            return out;
+        };
+        auto head = [] (const std::array<float, 17>& a, int n) { return std::vector<float> (a.begin(), a.begin() + n); };
+        EXPECT_EQ (head (inVectors.template operator()<16, 4>(), 16), head (expected16, 16)) << trial;
+        EXPECT_EQ (head (inVectors.template operator()<16, 8>(), 16), head (expected16, 16)) << trial;
+        auto expected8At0 = v;
+        plain (expected8At0.data(), 8);
+        EXPECT_EQ (head (inVectors.template operator()<8, 4>(), 8), head (expected8At0, 8)) << trial;
+        EXPECT_EQ (head (inVectors.template operator()<8, 8>(), 8), head (expected8At0, 8)) << trial;
+    }
 }
 
 TEST (Biquad, CookbookDesignsHitTheirGainAtTheCornerFrequency)

@@ -27,7 +27,7 @@ namespace render
     inline ReverbBlockParams params (int family, int algorithm, bool hq = true)
     {
         ReverbBlockParams p;
-        p.family = family;
+        p.family = familyFromIndex (family);
         p.algorithm = algorithm;
         p.hq = hq;
         return p;

@@ -111,11 +111,12 @@ TEST (Sound, InfiniteDecayIsLongButNotLossless)
     ReverbEngine e;
     e.prepare (48000.0);
     render::process (e, p, render::Stereo (16), 16);
+    const auto& tank = e.tank();
     for (int i = 0; i < 16; ++i)
     {
-        const double t = (e.allpassLength[i] + e.currentLength[i]) / 48000.0;
-        EXPECT_LT (e.lineGain[i], 1.0f);
-        EXPECT_NEAR (e.lineGain[i], std::pow (10.0, -3.0 * t / 300.0), 1e-6);
+        const double t = (tank.allpassLength (i) + tank.currentLength (i)) / 48000.0;
+        EXPECT_LT (tank.lineGain (i), 1.0f);
+        EXPECT_NEAR (tank.lineGain (i), std::pow (10.0, -3.0 * t / 300.0), 1e-6);
     }
 }
 
@@ -126,17 +127,17 @@ TEST (Sound, LayersWidthAndFamilyOnlyControls)
 
     // COSMIC has no early reflections and no direct path: "Early" is silent.
     auto cosmicEarly = params (2, 4);
-    cosmicEarly.layers = 0;
+    cosmicEarly.layers = Layers::early;
     EXPECT_TRUE (allZero (render::render (fs, cosmicEarly, input)));
 
     // CLASSIC "Early" ends with the last reflection; "Late" keeps ringing.
     auto early = params (0, 5);
-    early.layers = 0;
+    early.layers = Layers::early;
     early.lowCut = 20.0f;
     const auto earlyOut = render::render (fs, early, input);
     EXPECT_LT (render::rms (earlyOut.left, 4800 + 4800, 24000), 1e-4 * render::rms (earlyOut.left, 0, 4800));
     auto late = early;
-    late.layers = 2;
+    late.layers = Layers::late;
     const auto lateOut = render::render (fs, late, input);
     EXPECT_GT (render::rms (lateOut.left, 4800 + 4800, 24000), 1e-3);
 

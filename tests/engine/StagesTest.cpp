@@ -64,8 +64,8 @@ TEST (Stages, ShimmerRaisesItsIntervalInTheTail)
     p.modDepth = 1.0f;
     const auto off = render::render (fs, p, input);
 
-    struct Case { const char* name; int shimmer; double ratio; };
-    const Case cases[] { { "+7", 1, 1.4983071 }, { "+12", 2, 2.0 } };
+    struct Case { const char* name; ShimmerMode shimmer; double ratio; };
+    const Case cases[] { { "+7", ShimmerMode::fifthUp, 1.4983071 }, { "+12", ShimmerMode::octaveUp, 2.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -89,7 +89,7 @@ TEST (Stages, ReverseCloudSwellsOverItsLength)
         SCOPED_TRACE (c.decay);
         auto p = params (0, 0);
         p.reverse = true;
-        p.layers = 0;            // the cloud alone
+        p.layers = Layers::early;   // the cloud alone
         p.preDelayMs = 0.0f;
         p.decaySeconds = c.decay;
         const auto cloudLength = static_cast<size_t> (c.cloudSeconds * fs);
@@ -156,9 +156,9 @@ TEST (Stages, SilenceStaysExactlyZeroWithEveryStageOn)
     const render::Stereo silence (9600);
     for (int family = 0; family < 3; ++family)
         for (int algorithm = 0; algorithm < 12; ++algorithm)
-            for (int shimmer : { 1, 2 })
+            for (auto shimmer : { ShimmerMode::fifthUp, ShimmerMode::octaveUp })
             {
-                auto p = params (family, algorithm, shimmer == 2);
+                auto p = params (family, algorithm, shimmer == ShimmerMode::octaveUp);
                 p.shimmer = shimmer;
                 p.reverse = true;
                 p.bloom = true;
@@ -171,7 +171,7 @@ TEST (Stages, SilenceStaysExactlyZeroWithEveryStageOn)
 TEST (Stages, FrozenShimmerHoldsItsLevel)
 {
     auto p = params (0, 0);
-    p.shimmer = 2;
+    p.shimmer = ShimmerMode::octaveUp;
     p.modDepth = 0.0f;
     p.decaySeconds = 4.0f;
     const size_t burst = 48000, length = 48000 * 120;
@@ -190,11 +190,11 @@ TEST (Stages, ResetLeavesNoShimmerBehind)
     {
         SCOPED_TRACE (freeze ? "frozen" : "running");
         auto p = params (0, 0);
-        p.shimmer = 2;
+        p.shimmer = ShimmerMode::octaveUp;
         ReverbEngine e;
         e.prepare (fs);
         render::process (e, p, render::noiseBurst (24000, 24000), 512);
-        ASSERT_NE (e.shimmerOut, 0.0f);
+        ASSERT_NE (e.shimmer().output(), 0.0f);
         e.reset();
         p.freeze = freeze;
         EXPECT_TRUE (allZero (render::process (e, p, render::Stereo (48000), 512)));

@@ -87,7 +87,7 @@ TEST (Stress, ExtremeSettingsStayFiniteAtEveryRateAndBlockSize)
                     for (int algorithm = 0; algorithm < 12; ++algorithm)
                     {
                         auto p = s.p;
-                        p.family = family;
+                        p.family = familyFromIndex (family);
                         p.algorithm = algorithm;
                         p.hq = (algorithm + block) % 2 == 0;
                         engine.prepare (fs);
@@ -127,7 +127,7 @@ TEST (Stress, InfiniteTailsNeverGrow)
             {
                 auto p = maxed();
                 p.preDelayMs = 100.0f;
-                p.family = family;
+                p.family = familyFromIndex (family);
                 p.algorithm = algorithm;
                 p.hq = hq;
                 engine.prepare (fs);
@@ -146,7 +146,7 @@ TEST (Stress, ShortDecaysSettleToSilence)
     constexpr double fs = 48000.0;
     struct Case { const char* name; ReverbBlockParams p; float pulledDecay; };
     ReverbBlockParams comet;
-    comet.family = 2;
+    comet.family = Family::cosmic;
     comet.algorithm = 3;
     comet.feedback = 0.0f;
     comet.decaySeconds = 0.1f;

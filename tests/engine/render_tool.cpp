@@ -5,7 +5,7 @@
 //   keys: out (file, default quarne.wav), fs, seconds, block, input (impulse|noise),
 //         family, algo, decay, size, density, predelay, moddepth, modrate, warp,
 //         feedback, lowcut, highcut, lowmult, width, layers, hq, mono, dark, air,
-//         eqpre, freeze, infinite, shimmer, reverse, bloom
+//         eqpre, freeze, infinite, shimmer, reverse, bloom, path (plain|sse2|avx2)
 
 #include "RenderHelpers.h"
 
@@ -54,7 +54,7 @@ int main (int argc, char** argv)
     auto flag = [&] (const char* key, bool fallback) { return number (key, fallback ? 1.0 : 0.0) > 0.5; };
 
     ReverbBlockParams p;
-    p.family = int (number ("family", p.family));
+    p.family = familyFromIndex (int (number ("family", 0)));
     p.algorithm = int (number ("algo", p.algorithm));
     p.decaySeconds = float (number ("decay", p.decaySeconds));
     p.size = float (number ("size", p.size));
@@ -68,8 +68,8 @@ int main (int argc, char** argv)
     p.highCut = float (number ("highcut", p.highCut));
     p.lowMult = float (number ("lowmult", p.lowMult));
     p.width = float (number ("width", p.width));
-    p.layers = int (number ("layers", p.layers));
-    p.shimmer = int (number ("shimmer", p.shimmer));
+    p.layers = layersFromIndex (int (number ("layers", 1)));
+    p.shimmer = shimmerFromIndex (int (number ("shimmer", 0)));
     p.hq = flag ("hq", p.hq);
     p.mono = flag ("mono", p.mono);
     p.dark = flag ("dark", p.dark);
@@ -86,11 +86,15 @@ int main (int argc, char** argv)
     const bool noise = args.contains ("input") && args["input"] == "noise";
     const auto input = noise ? render::noiseBurst (length, static_cast<size_t> (0.25 * fs)) : render::impulse (length);
 
-    const auto out = render::render (fs, p, input, block);
+    ReverbEngine engine;
+    if (args.contains ("path"))
+        engine.setCodePath (args["path"] == "plain" ? CodePath::plain : args["path"] == "sse2" ? CodePath::sse2 : CodePath::avx2);
+    engine.prepare (fs);
+    const auto out = render::process (engine, p, input, block);
     const std::string path = args.contains ("out") ? args["out"] : "quarne.wav";
     writeWav (path, out, fs);
 
-    std::printf ("%s, %s, %.0f Hz, decay %.2f s -> %s\n", algorithmName (p.family, p.algorithm), p.hq ? "HQ" : "ECO",
+    std::printf ("%s, %s, %.0f Hz, decay %.2f s -> %s\n", algorithmName (static_cast<int> (p.family), p.algorithm), p.hq ? "HQ" : "ECO",
                  fs, p.decaySeconds, path.c_str());
     std::printf ("band Hz   RT60 left  RT60 right\n");
     for (double f : { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 })
