@@ -1,9 +1,9 @@
 #include "presets/UserPresets.h"
 
-#include "presets/BoundedXml.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
+#include "services/BoundedXml.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -232,7 +232,11 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
-    const auto xml = parseBoundedXml (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    const auto xml = zelk::support::parseBoundedXml (bytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
         return std::nullopt;
 

@@ -38,11 +38,11 @@ namespace zelk::online
         int maxRedirects = 5;
     };
 
-    // GET (or POST with a body) returning the answer text; empty on any
-    // failure: no connection, a status other than 200, a body over the limit,
-    // time-out, or the calling job being asked to exit.
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits);
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs);
+    // GET (or POST with a body) returning the answer's bytes as received;
+    // empty on any failure: no connection, a status other than 200, a body
+    // over the limit, time-out, or the calling job being asked to exit.
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits);
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs);
 
     juce::String userAgent();
 
@@ -63,7 +63,7 @@ namespace zelk::online
     class UpdateChecker : public juce::ChangeBroadcaster
     {
     public:
-        using Transport = std::function<juce::String (const juce::URL&, const juce::String&, int)>;
+        using Transport = std::function<juce::MemoryBlock (const juce::URL&, const juce::String&, int)>;
 
         static UpdateChecker& instance();
 

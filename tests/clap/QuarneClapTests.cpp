@@ -2,6 +2,8 @@
 // through clap_entry and the CLAP extensions.
 
 #include "AudioThreadProbe.h"
+#include "HangGuard.h"
+#include "StrayBytes.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -822,6 +824,44 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
     const auto* state = source.extension<clapabi::PluginState> (clapabi::kExtState);
     MemoryOutputStream broken (64, 100);
     EXPECT_FALSE (state->save (source.plugin, broken.stream()));
+}
+
+// Bytes that are no UTF-8 anywhere in a saved state: the load is refused at
+// once and the instance keeps everything it had.
+TEST_F (QuarneClap, StrayBytesInAStateAreRefusedAtOnce)
+{
+    auto& source = make();
+    set (source, { { "Decay", 40.0 }, { "Mix", 80.0 }, { "Morph", 30.0 } });
+    const auto good = save (source);
+
+    auto& target = make();
+    set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
+    const auto before = save (target);
+    const auto valuesBefore = ParamTable (target).values (target);
+
+    int loads = 0;
+    for (const auto& at : quarne::test::stateInsertionPoints())
+        for (const auto& stray : quarne::test::strayByteTable())
+        {
+            const auto what = std::string (stray.what) + ", " + at.what;
+            const auto damaged = edited (good, [&] (std::string& xml)
+            {
+                xml = quarne::test::insertStrayBytes (xml, at, stray.bytes);
+                ASSERT_FALSE (xml.empty()) << what;
+            });
+
+            bool loaded = true;
+            const auto took = quarne::test::timedCall ([&] { loaded = load (target, damaged); }, what);
+            EXPECT_FALSE (loaded) << what;
+            EXPECT_LT (took.count(), 100.0) << what;
+            ++loads;
+        }
+
+    target.pump (50ms);
+    EXPECT_EQ (ParamTable (target).values (target), valuesBefore);
+    EXPECT_EQ (save (target), before);
+    EXPECT_EQ (target.rescans, 0);
+    EXPECT_GT (loads, 80);
 }
 
 // After a load the host is told to read the values again; afterwards nothing

@@ -1,10 +1,14 @@
+#include "HangGuard.h"
 #include "Rig.h"
+#include "ScratchHome.h"
+#include "StrayBytes.h"
 
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/UserPresets.h"
 #include "services/Log.h"
+#include "services/Settings.h"
 
 using platform_test::Rig;
 using platform_test::runLoop;
@@ -305,4 +309,65 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
         ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
     }
     outsideFolder().deleteRecursively();
+}
+
+// The same damaged bytes in the settings file and in a preset file: the
+// plug-in still starts, the settings file is set aside (and logged) and the
+// defaults hold; the preset file is refused, wherever it lies, and the sound
+// stays as it was.
+TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
+{
+    const auto settingsFile = zelk::settings::file();
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    const auto outside = quarne::test::scratchHome().getChildFile ("Stray.quarne");
+
+    for (const auto& stray : quarne::test::strayByteTable())
+    {
+        SCOPED_TRACE (stray.what);
+        for (const auto& f : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*"))
+            f.deleteFile();
+
+        const std::string settingsBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                          "  <VALUE name=\"tooltips\" val=\"0\"/>\n"
+                                          "  <VALUE name=\"favourites\" val=\"U:Hall" + stray.bytes + "\"/>\n</PROPERTIES>\n";
+        zelk::settings::release();
+        ASSERT_TRUE (settingsFile.replaceWithData (settingsBytes.data(), settingsBytes.size()));
+
+        Rig rig;
+        const auto took = quarne::test::timedCall ([] { zelk::settings::get(); }, stray.what);
+        EXPECT_LT (took.count(), 100.0);
+        EXPECT_TRUE (zelk::settings::get()->getBoolValue ("tooltips", true)) << "defaults hold";
+        EXPECT_TRUE (presets::favourites().isEmpty());
+
+        const auto kept = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*");
+        ASSERT_EQ (kept.size(), 1);
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (kept[0].loadFileAsData (keptBytes));
+        EXPECT_EQ (keptBytes, juce::MemoryBlock (settingsBytes.data(), settingsBytes.size())) << "kept byte for byte";
+        EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains (kept[0].getFileName()));
+
+        const std::string presetBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                        "<QUARNEPRESET decay=\"12" + stray.bytes + "\" presetName=\"Stray\" presetCategory=\"User\"/>\r\n";
+        for (const auto& file : { presets::fileForName ("Stray"), outside })
+        {
+            ASSERT_TRUE (file.replaceWithData (presetBytes.data(), presetBytes.size()));
+            EXPECT_FALSE (presets::readPresetFile (file).has_value());
+
+            const auto before = rig.processor.parameters.copyState().toXmlString();
+            bool loaded = true;
+            const auto loadTook = quarne::test::timedCall ([&] { loaded = rig.platform.loadFile (file); }, stray.what);
+            EXPECT_FALSE (loaded);
+            EXPECT_LT (loadTook.count(), 100.0);
+            EXPECT_EQ (rig.processor.parameters.copyState().toXmlString(), before);
+            EXPECT_EQ (rig.platform.currentName(), "Init");
+            EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("could not read \"" + file.getFullPathName()));
+        }
+        EXPECT_FALSE (rig.platform.loadUserPreset ("Stray"));
+    }
+
+    zelk::settings::release();
+    settingsFile.deleteFile();
+    presets::presetFolder().deleteRecursively();
+    outside.deleteFile();
 }
