@@ -1,6 +1,7 @@
 #include "processor/QuarneProcessor.h"
 
 #include "editor/SkinImageCache.h"
+#include "engine/TailLength.h"
 #include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
 #include "services/SystemReport.h"
@@ -125,10 +126,12 @@ QuarneProcessor::OnlineInstance::~OnlineInstance() { zelk::online::releaseInstan
 //==============================================================================
 double QuarneProcessor::getTailLengthSeconds() const
 {
-    const auto decay = getRawValue ("decay");
-    if (getRawValue ("freeze") > 0.5f || decay >= 99.9f)
+    // From what the engine hears (MORPH blends included) and the decay it
+    // actually runs, so a host that trusts the tail never cuts the reverb off.
+    const auto tail = engineTail (makeBlockParams());
+    if (tail.endless)
         return 300.0;
-    return decay * 1.5 + getRawValue ("preDelay") * 0.002 + 0.5;
+    return tail.decaySeconds * 1.5 + tail.preDelayMs * 0.002 + 0.5;
 }
 
 juce::AudioProcessorEditor* QuarneProcessor::createEditor()
