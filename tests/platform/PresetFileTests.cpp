@@ -10,6 +10,8 @@
 #include "services/Log.h"
 #include "services/Settings.h"
 
+#include <map>
+
 using platform_test::Rig;
 using platform_test::runLoop;
 using platform_test::waitFor;
@@ -370,4 +372,59 @@ TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
     settingsFile.deleteFile();
     presets::presetFolder().deleteRecursively();
     outside.deleteFile();
+}
+
+// One rule for listing, loading and stepping: every file the preset folder
+// lists loads by its name and is reached by stepping, whatever characters its
+// name holds where the file system holds them.
+TEST_F (PresetFiles, EveryListedFileLoadsAndIsReachedByStepping)
+{
+    const juce::String names[] = {
+        "Hall: Big", "Aux. Send", "CON", "lpt1.x", "Tab\there", juce::String::fromUTF8 ("C1 \xc2\x85 name"), "back\\slash", "~home", "Plain",
+    };
+
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    std::map<juce::String, float> decayOf;
+    float decay = 1.0f;
+    for (const auto& name : names)
+    {
+        presets::Preset p;
+        p.name = name;
+        p.values.set ("decay", decay);
+        const auto file = presets::fileForName (name);
+       #if JUCE_WINDOWS
+        if (file == juce::File())
+            continue; // Windows cannot hold it or reads it otherwise
+       #endif
+        ASSERT_EQ (file.getParentDirectory(), presets::presetFolder()) << name;
+        ASSERT_TRUE (presets::writePresetFile (file, p)) << name;
+        decayOf[name] = decay;
+        decay += 0.5f;
+    }
+
+    const auto listed = presets::userPresetFiles();
+    EXPECT_EQ (listed.size(), (int) decayOf.size());
+    for (const auto& file : listed)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_EQ (presets::fileForName (name), file) << name;
+        ASSERT_TRUE (platform.loadUserPreset (name)) << name;
+        EXPECT_EQ (platform.currentName(), name);
+        EXPECT_NEAR (rig.plain ("decay"), decayOf[name], 1e-4f) << name;
+    }
+
+    // Stepping back from Init walks through every user preset in list order.
+    platform.loadInit();
+    for (int i = listed.size(); --i >= 0;)
+    {
+        platform.step (-1);
+        EXPECT_EQ (platform.currentName(), listed[i].getFileNameWithoutExtension());
+        EXPECT_EQ (platform.currentSource(), sotrand::user);
+    }
+
+    // Renaming and deleting reach them too.
+    EXPECT_TRUE (platform.renameUserPreset ("Hall: Big", "Hall Big"));
+    EXPECT_TRUE (presets::fileForName ("Hall Big").existsAsFile());
+    EXPECT_TRUE (platform.deleteUserPreset ("Aux. Send"));
+    EXPECT_FALSE (presets::presetFolder().getChildFile ("Aux. Send.quarne").exists());
 }
