@@ -12,8 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QuarneProcessor;
-
 namespace sotrand
 {
     // Where the current preset came from.
@@ -61,7 +59,9 @@ namespace sotrand
             PresetSource source = factory;
         };
 
-        Platform (QuarneProcessor& processor, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager& undoManager);
+        // Needs only the framework's view of the processor (parameters, host
+        // calls, bypass parameter): the Platform lies below the processor.
+        Platform (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager& undoManager);
         ~Platform() override;
 
         juce::ChangeBroadcaster broadcaster;
@@ -138,7 +138,7 @@ namespace sotrand
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
 
     private:
-        QuarneProcessor& processor;
+        juce::AudioProcessor& processor;
         juce::AudioProcessorValueTreeState& parameters;
         juce::UndoManager& undoManager;
         const juce::Identifier stateType;

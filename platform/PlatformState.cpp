@@ -3,7 +3,6 @@
 #include "presets/FactoryBank.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
-#include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
 #include "services/Log.h"
 

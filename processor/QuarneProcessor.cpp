@@ -1,14 +1,29 @@
 #include "processor/QuarneProcessor.h"
 
-#include "editor/SkinImageCache.h"
 #include "engine/TailLength.h"
 #include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
 #include "services/SystemReport.h"
 
 #include <cmath>
+#include <mutex>
 
 std::atomic<int> QuarneProcessor::liveInstances { 0 };
+
+namespace
+{
+    struct LastInstanceCaches
+    {
+        std::mutex mutex;
+        std::vector<std::function<void()>> empties;
+    };
+
+    LastInstanceCaches& lastInstanceCaches()
+    {
+        static LastInstanceCaches caches;
+        return caches;
+    }
+}
 
 namespace
 {
@@ -117,7 +132,21 @@ QuarneProcessor::~QuarneProcessor()
         parameters.removeParameterListener (id, this);
 
     if (--liveInstances == 0)
-        sotrand::ui::skinImageCache().clear();
+    {
+        std::vector<std::function<void()>> empties;
+        {
+            const std::lock_guard<std::mutex> l (lastInstanceCaches().mutex);
+            empties = lastInstanceCaches().empties;
+        }
+        for (auto& empty : empties)
+            empty();
+    }
+}
+
+void QuarneProcessor::emptyWhenLastInstanceGoes (std::function<void()> empty)
+{
+    const std::lock_guard<std::mutex> l (lastInstanceCaches().mutex);
+    lastInstanceCaches().empties.push_back (std::move (empty));
 }
 
 QuarneProcessor::OnlineInstance::OnlineInstance() { ++zelk::online::liveInstances; }

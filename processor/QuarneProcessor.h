@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QuarneProcessor : public juce::AudioProcessor,
@@ -76,6 +77,11 @@ public:
     };
 
     static std::atomic<int> liveInstances;
+
+    // Process-wide caches of the layers above the processor (the editor's
+    // skin images) register how to empty them, when first filled; the last
+    // instance to go empties them. Message thread.
+    static void emptyWhenLastInstanceGoes (std::function<void()> empty);
 
     //==============================================================================
     juce::UndoManager undoManager { 1, 100 };

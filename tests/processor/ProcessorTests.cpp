@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioThreadProbe.h"
+#include "editor/SkinImageCache.h"
 #include "processor/QuarneProcessor.h"
 
 #include <random>
@@ -103,6 +104,19 @@ TEST (ProcessorBasics, TailLengthFollowsTheMorphedDecay)
 
     p.setParameterPlain ("morph", 100.0f);
     EXPECT_NEAR (p.getTailLengthSeconds(), 10.0 * 1.5 + 0.04 + 0.5, 1e-2);
+}
+
+// The editor's skin images live as long as any instance does.
+TEST (ProcessorBasics, OnlyTheLastInstanceToGoEmptiesTheSkinImageCache)
+{
+    auto first = std::make_unique<QuarneProcessor>();
+    auto second = std::make_unique<QuarneProcessor>();
+    sotrand::ui::skinImageCache().store ("bg_1x.jpg", juce::Image (juce::Image::RGB, 4, 4, true));
+
+    first.reset();
+    EXPECT_EQ (sotrand::ui::skinImageCache().size(), 1u);
+    second.reset();
+    EXPECT_EQ (sotrand::ui::skinImageCache().size(), 0u);
 }
 
 TEST (ProcessorBasics, ProgramsOutsideTheListAreIgnored)
