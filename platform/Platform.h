@@ -14,8 +14,10 @@
 
 namespace sotrand
 {
-    // Where the current preset came from.
-    enum PresetSource : int { factory = 0, user = 1, file = 2 };
+    // Where the current preset came from (stored by name, "factory", "user"
+    // or "file", never by number).
+    enum class PresetSource : int { factory = 0, user = 1, file = 2 };
+    using enum PresetSource;
 
     juce::String presetSourceName (PresetSource source);
     PresetSource presetSourceFromName (const juce::String& text);

@@ -22,13 +22,14 @@ namespace sotrand::presets
         juce::NamedValueSet values;
     };
 
-    enum SaveResult : int
+    enum class SaveResult : int
     {
         saved = 0,
         exists = 1,
         noLegalName = 2,
         writeFailed = 3
     };
+    using enum SaveResult;
 
     inline constexpr const char* kPresetExtension = ".quarne";
 

@@ -19,11 +19,15 @@ namespace zelk::online
         bool critical = false;
     };
 
-    using UpdateState = int;
-    constexpr UpdateState kNotChecked = 0;
-    constexpr UpdateState kUpToDate = 1;
-    constexpr UpdateState kUpdateFound = 2;
-    constexpr UpdateState kCheckFailed = 3;
+    // The numbers are the ones the about card shows its states by.
+    enum class UpdateState : int
+    {
+        kNotChecked = 0,
+        kUpToDate = 1,
+        kUpdateFound = 2,
+        kCheckFailed = 3
+    };
+    using enum UpdateState;
 
     constexpr juce::int64 kCheckIntervalMs = 86400000; // one day
     constexpr int kFeedConnectTimeoutMs = 5000;
