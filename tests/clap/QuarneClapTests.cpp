@@ -952,7 +952,9 @@ TEST_F (QuarneClap, ReportedTailHoldsTheWholeSound)
         ASSERT_TRUE (host.plugin->activate (host.plugin, rate, 1, frames));
         const double reported = static_cast<double> (tail->get (host.plugin)) / rate;
         if (c.endless)
+        {
             EXPECT_NEAR (reported, 300.0, 1e-3);
+        }
 
         const auto inputFrames = static_cast<std::uint32_t> (quarne::test::kTailInputSeconds * rate);
         const auto totalFrames = static_cast<std::uint32_t> ((c.endless ? quarne::test::kEndlessRenderSeconds

@@ -142,7 +142,9 @@ TEST (Vst3Host, ReportedTailHoldsTheWholeSound)
         process (*p, b); // the host's parameter changes arrive with a block
         const double reported = p->getTailLengthSeconds();
         if (c.endless)
+        {
             EXPECT_NEAR (reported, 300.0, 1e-3);
+        }
 
         std::mt19937 rng (7);
         std::uniform_real_distribution<float> full (-1.0f, 1.0f);

@@ -165,9 +165,13 @@ TEST_F (Log, RotationDropsCopyTwoThenMovesCopyOneThenTheLog)
 
         EXPECT_EQ (copy (1).getSize(), kLogRotateBytes - 10) << "the log is copy 1";
         if (c.copy1)
+        {
             EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("1", 11));
+        }
         else
+        {
             EXPECT_FALSE (copy (2).exists()) << "no older copy 2 is left behind";
+        }
         EXPECT_EQ (logLines (logFile()).size(), 1);
     }
 }
