@@ -163,11 +163,6 @@ double QuarneProcessor::getTailLengthSeconds() const
     return tail.decaySeconds * 1.5 + tail.preDelayMs * 0.002 + 0.5;
 }
 
-juce::AudioProcessorEditor* QuarneProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 int QuarneProcessor::getNumPrograms() { return platform.numPrograms(); }
 int QuarneProcessor::getCurrentProgram() { return platform.currentProgram(); }
 const juce::String QuarneProcessor::getProgramName (int index) { return platform.programName (index); }

@@ -34,6 +34,8 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
+    // Defined with the editor (editor/EditorFactory.cpp): the processor lies
+    // below the editor and never includes it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

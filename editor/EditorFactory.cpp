@@ -1,0 +1,8 @@
+// The processor's editor is made here, in the editor's layer, so that the
+// processor never includes the editor's headers.
+#include "processor/QuarneProcessor.h"
+
+juce::AudioProcessorEditor* QuarneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
