@@ -1,5 +1,7 @@
 #include "editor/SkinImageCache.h"
 
+#include "processor/QuarneProcessor.h"
+
 namespace sotrand::ui
 {
     std::optional<juce::Image> SkinImageCache::find (const juce::String& fileName) const
@@ -36,6 +38,11 @@ namespace sotrand::ui
     SkinImageCache& skinImageCache()
     {
         static SkinImageCache cache;
+        [[maybe_unused]] static const bool emptiedByTheLastInstance = []
+        {
+            QuarneProcessor::emptyWhenLastInstanceGoes ([] { skinImageCache().clear(); });
+            return true;
+        }();
         return cache;
     }
 }

@@ -1,7 +1,6 @@
 #include "platform/Platform.h"
 
 #include "presets/FactoryBank.h"
-#include "processor/QuarneProcessor.h"
 
 namespace sotrand
 {
@@ -43,7 +42,7 @@ PresetSource presetSourceFromName (const juce::String& text)
 }
 
 //==============================================================================
-Platform::Platform (QuarneProcessor& p, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo)
+Platform::Platform (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo)
     : processor (p),
       parameters (tree),
       undoManager (undo),
@@ -147,8 +146,9 @@ int Platform::numQueuedActions() const
 
 bool Platform::shouldFade() const
 {
+    const auto* bypass = processor.getBypassParameter();
     if (processor.isNonRealtime() || blockBypassed.load (std::memory_order_relaxed)
-        || processor.getRawValue ("bypass") >= 0.5f)
+        || (bypass != nullptr && bypass->getValue() >= 0.5f))
         return false;
 
     const auto window = juce::jmax (4.0 * blockMs.load (std::memory_order_relaxed), 100.0);

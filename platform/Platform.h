@@ -12,12 +12,12 @@
 #include <functional>
 #include <optional>
 
-class QuarneProcessor;
-
 namespace sotrand
 {
-    // Where the current preset came from.
-    enum PresetSource : int { factory = 0, user = 1, file = 2 };
+    // Where the current preset came from (stored by name, "factory", "user"
+    // or "file", never by number).
+    enum class PresetSource : int { factory = 0, user = 1, file = 2 };
+    using enum PresetSource;
 
     juce::String presetSourceName (PresetSource source);
     PresetSource presetSourceFromName (const juce::String& text);
@@ -61,7 +61,9 @@ namespace sotrand
             PresetSource source = factory;
         };
 
-        Platform (QuarneProcessor& processor, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager& undoManager);
+        // Needs only the framework's view of the processor (parameters, host
+        // calls, bypass parameter): the Platform lies below the processor.
+        Platform (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager& undoManager);
         ~Platform() override;
 
         juce::ChangeBroadcaster broadcaster;
@@ -138,7 +140,7 @@ namespace sotrand
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
 
     private:
-        QuarneProcessor& processor;
+        juce::AudioProcessor& processor;
         juce::AudioProcessorValueTreeState& parameters;
         juce::UndoManager& undoManager;
         const juce::Identifier stateType;

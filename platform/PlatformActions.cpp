@@ -3,7 +3,6 @@
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
-#include "processor/QuarneProcessor.h"
 
 #include <cmath>
 
@@ -224,25 +223,37 @@ std::optional<Platform::Target> Platform::findNeighbour (int delta) const
         if (list[i].user == currentIsUser && list[i].name == current.name)
             start = (std::int64_t) i;
 
+    const auto currentIndex = start; // -2 when the current preset is not listed
     if (start == -2)
         start = delta > 0 ? -1 : 0;
 
-    const auto count = (std::int64_t) list.size();
-    const auto index = (size_t) ((count + ((std::int64_t) delta + start) % count) % count);
-    const auto& entry = list[index];
-
-    if (entry.user)
+    auto targetOf = [&factoryList] (const Entry& entry) -> std::optional<Target>
     {
-        const auto preset = presets::readPresetFile (presets::fileForName (entry.name));
-        if (! preset)
+        if (entry.user)
+        {
+            if (const auto preset = presets::readPresetFile (presets::fileForName (entry.name)))
+                return Target { preset->values, entry.name, user };
             return std::nullopt;
-        return Target { preset->values, entry.name, user };
-    }
+        }
 
-    const auto factoryIdx = presets::factoryIndex (entry.name);
-    if (factoryIdx < 0)
-        return std::nullopt;
-    return Target { presets::factoryValues (factoryList[(size_t) factoryIdx]), entry.name, factory };
+        const auto factoryIdx = presets::factoryIndex (entry.name);
+        if (factoryIdx < 0)
+            return std::nullopt;
+        return Target { presets::factoryValues (factoryList[(size_t) factoryIdx]), entry.name, factory };
+    };
+
+    // An entry that cannot be read (a damaged or vanished file) is passed
+    // over in the direction of the step, so one bad file never blocks stepping.
+    const auto count = (std::int64_t) list.size();
+    const std::int64_t direction = delta > 0 ? 1 : -1;
+    auto index = (count + ((std::int64_t) delta + start) % count) % count;
+    for (std::int64_t tried = 0; tried < count && index != currentIndex; ++tried)
+    {
+        if (auto target = targetOf (list[(size_t) index]))
+            return target;
+        index = (index + direction + count) % count;
+    }
+    return std::nullopt;
 }
 
 //==============================================================================

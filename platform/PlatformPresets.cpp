@@ -3,7 +3,6 @@
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
-#include "processor/QuarneProcessor.h"
 #include "services/Log.h"
 
 namespace sotrand

@@ -1,10 +1,9 @@
 #include "platform/Platform.h"
 
-#include "presets/BoundedXml.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
-#include "processor/QuarneProcessor.h"
+#include "services/BoundedXml.h"
 #include "services/Log.h"
 
 #include <cmath>
@@ -17,7 +16,6 @@ namespace sotrand
 namespace
 {
     constexpr float kTolerance = 1.0e-6f;
-    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
 
     using presets::exactNumber;
     using presets::readNumber;
@@ -28,48 +26,6 @@ namespace
 
     using presets::currentPlain;
     using presets::snappedNormalised;
-
-    // The XML of a host state, or null with the reason.
-    std::unique_ptr<juce::XmlElement> parseContainer (const void* data, int sizeInBytes, juce::String& failure)
-    {
-        if (data == nullptr || sizeInBytes <= 8)
-        {
-            failure = "too short";
-            return nullptr;
-        }
-
-        const auto* bytes = static_cast<const juce::uint8*> (data);
-        if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
-        {
-            failure = "not a state of this plug-in";
-            return nullptr;
-        }
-
-        const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-        if (length <= 0)
-        {
-            failure = "bad length";
-            return nullptr;
-        }
-
-        // The text is copied with a terminating zero: the UTF-8 decoder may
-        // read past a truncated multi-byte sequence at the end.
-        const auto textBytes = (size_t) juce::jmin (length, sizeInBytes - 8);
-        juce::MemoryBlock text (textBytes + 4, true);
-        text.copyFrom (bytes + 8, 0, textBytes);
-
-        const auto* chars = static_cast<const char*> (text.getData());
-        if (presets::nestsDeeperThan (chars, textBytes, presets::kMaxXmlDepth))
-        {
-            failure = "nested too deeply";
-            return nullptr;
-        }
-
-        auto xml = juce::parseXML (juce::String::fromUTF8 (chars, (int) textBytes));
-        if (xml == nullptr)
-            failure = "no XML";
-        return xml;
-    }
 
     juce::String describe (const juce::String& name, PresetSource source)
     {
@@ -144,7 +100,7 @@ void Platform::readState (const void* data, int sizeInBytes)
     pendingProgram = -1;
 
     juce::String failure;
-    const auto xml = parseContainer (data, sizeInBytes, failure);
+    const auto xml = zelk::support::parseBoundedBinaryXml (data, sizeInBytes, &failure);
     if (xml != nullptr && ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         failure = "root element <" + xml->getTagName().substring (0, 64) + ">";
 

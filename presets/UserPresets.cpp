@@ -1,9 +1,9 @@
 #include "presets/UserPresets.h"
 
-#include "presets/BoundedXml.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
+#include "services/BoundedXml.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -22,6 +22,7 @@ namespace
         return c < 0x20 || (c >= 0x7f && c <= 0x9f);
     }
 
+   #if JUCE_WINDOWS
     bool hasControl (const juce::String& s)
     {
         for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
@@ -29,6 +30,7 @@ namespace
                 return true;
         return false;
     }
+   #endif
 
     juce::String withoutControls (const juce::String& s)
     {
@@ -91,10 +93,27 @@ juce::File presetFolder()
     return zelk::settings::folder().getChildFile ("Presets");
 }
 
+bool isPresetFileName (const juce::String& name)
+{
+    // What would leave the folder, or what no file system names.
+    if (name.isEmpty() || name == "." || name == ".." || name.containsChar ('/')
+        || (name + kPresetExtension).getNumBytesAsUTF8() > 255)
+        return false;
+
+   #if JUCE_WINDOWS
+    // Separators, drive letters, characters and devices Windows refuses or
+    // reads otherwise, and the trailing dots and spaces it drops.
+    if (name.containsAnyOf ("\\:*?\"<>|") || hasControl (name) || isReservedDeviceName (name)
+        || name.endsWithChar ('.') || name.endsWithChar (' '))
+        return false;
+   #endif
+
+    return true;
+}
+
 juce::File fileForName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\:")
-        || hasControl (name) || isReservedDeviceName (name))
+    if (! isPresetFileName (name))
         return {};
 
     const auto folder = presetFolder();
@@ -148,8 +167,10 @@ juce::Array<juce::File> userPresetFiles()
 
     // The extension is matched here, ignoring case, because the wildcard
     // match is case-sensitive on some systems.
+    // A file whose name the other operations would refuse is not listed, so
+    // that every listed file loads.
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (hasPresetExtension (f))
+        if (hasPresetExtension (f) && isPresetFileName (f.getFileNameWithoutExtension()))
             files.add (f);
 
     std::stable_sort (files.begin(), files.end(), naturalCompare);
@@ -232,7 +253,11 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
-    const auto xml = parseBoundedXml (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    const auto xml = zelk::support::parseBoundedXml (bytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
         return std::nullopt;
 

@@ -22,21 +22,29 @@ namespace sotrand::presets
         juce::NamedValueSet values;
     };
 
-    enum SaveResult : int
+    enum class SaveResult : int
     {
         saved = 0,
         exists = 1,
         noLegalName = 2,
         writeFailed = 3
     };
+    using enum SaveResult;
 
     inline constexpr const char* kPresetExtension = ".quarne";
 
     juce::File presetFolder();
 
+    // The one rule for the names of preset files, for listing, loading,
+    // stepping, renaming and deleting alike: anything the file system can hold
+    // that stays inside the preset folder (no "/", ".", ".." or empty name, at
+    // most 255 bytes with the extension). On Windows also no "\", ":",
+    // reserved characters, control characters, device names or trailing dots
+    // and spaces. (Saving makes new names with the stricter safeFileName.)
+    bool isPresetFileName (const juce::String& name);
+
     // The preset file of a name inside the preset folder, or an empty File
-    // when the name could point anywhere else (separators, "..", control
-    // characters, drive letters, device names).
+    // when isPresetFileName refuses the name.
     juce::File fileForName (const juce::String& name);
 
     // A legal file name made from any text; empty when there is none.

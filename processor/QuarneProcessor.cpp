@@ -1,14 +1,29 @@
 #include "processor/QuarneProcessor.h"
 
-#include "editor/PanelOnlyEditor.h"
-#include "editor/SkinImageCache.h"
+#include "engine/TailLength.h"
 #include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
 #include "services/SystemReport.h"
 
 #include <cmath>
+#include <mutex>
 
 std::atomic<int> QuarneProcessor::liveInstances { 0 };
+
+namespace
+{
+    struct LastInstanceCaches
+    {
+        std::mutex mutex;
+        std::vector<std::function<void()>> empties;
+    };
+
+    LastInstanceCaches& lastInstanceCaches()
+    {
+        static LastInstanceCaches caches;
+        return caches;
+    }
+}
 
 namespace
 {
@@ -117,7 +132,21 @@ QuarneProcessor::~QuarneProcessor()
         parameters.removeParameterListener (id, this);
 
     if (--liveInstances == 0)
-        sotrand::ui::skinImageCache().clear();
+    {
+        std::vector<std::function<void()>> empties;
+        {
+            const std::lock_guard<std::mutex> l (lastInstanceCaches().mutex);
+            empties = lastInstanceCaches().empties;
+        }
+        for (auto& empty : empties)
+            empty();
+    }
+}
+
+void QuarneProcessor::emptyWhenLastInstanceGoes (std::function<void()> empty)
+{
+    const std::lock_guard<std::mutex> l (lastInstanceCaches().mutex);
+    lastInstanceCaches().empties.push_back (std::move (empty));
 }
 
 QuarneProcessor::OnlineInstance::OnlineInstance() { ++zelk::online::liveInstances; }
@@ -126,15 +155,12 @@ QuarneProcessor::OnlineInstance::~OnlineInstance() { zelk::online::releaseInstan
 //==============================================================================
 double QuarneProcessor::getTailLengthSeconds() const
 {
-    const auto decay = getRawValue ("decay");
-    if (getRawValue ("freeze") > 0.5f || decay >= 99.9f)
+    // From what the engine hears (MORPH blends included) and the decay it
+    // actually runs, so a host that trusts the tail never cuts the reverb off.
+    const auto tail = engineTail (makeBlockParams());
+    if (tail.endless)
         return 300.0;
-    return decay * 1.5 + getRawValue ("preDelay") * 0.002 + 0.5;
-}
-
-juce::AudioProcessorEditor* QuarneProcessor::createEditor()
-{
-    return new sotrand::ui::PanelOnlyEditor (*this);
+    return tail.decaySeconds * 1.5 + tail.preDelayMs * 0.002 + 0.5;
 }
 
 int QuarneProcessor::getNumPrograms() { return platform.numPrograms(); }

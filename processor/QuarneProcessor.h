@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QuarneProcessor : public juce::AudioProcessor,
@@ -33,6 +34,8 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
+    // Defined with the editor (editor/EditorFactory.cpp): the processor lies
+    // below the editor and never includes it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -76,6 +79,11 @@ public:
     };
 
     static std::atomic<int> liveInstances;
+
+    // Process-wide caches of the layers above the processor (the editor's
+    // skin images) register how to empty them, when first filled; the last
+    // instance to go empties them. Message thread.
+    static void emptyWhenLastInstanceGoes (std::function<void()> empty);
 
     //==============================================================================
     juce::UndoManager undoManager { 1, 100 };

@@ -36,18 +36,23 @@ namespace zelk::support
             return line;
         }
 
-        // Shifts the copies only as far as the moves succeed: when the log
-        // itself cannot move, copy 1 is already gone and the next try shifts
-        // nothing, so the history is not eaten line by line.
+        // Copy 2 is dropped, copy 1 becomes copy 2 and the log copy 1. Each
+        // step goes only as far as the one before succeeded, so the log is
+        // never lost: when it cannot move, nothing more is dropped, and the
+        // next try shifts nothing, so the history is not eaten line by line.
         bool rotate (const juce::File& log)
         {
             const auto copy1 = log.getSiblingFile (rotatedLogName (1));
             const auto copy2 = log.getSiblingFile (rotatedLogName (2));
 
-            if (copy1.existsAsFile() && ! copy1.moveFileTo (copy2))
-                return false;
+            if (copy1.existsAsFile())
+                return copy1.moveFileTo (copy2) && log.moveFileTo (copy1); // the move replaces copy 2
 
-            return log.moveFileTo (copy1);
+            // No copy 1 to take its place: the old copy 2 goes once the log has moved.
+            if (! log.moveFileTo (copy1))
+                return false;
+            copy2.deleteFile();
+            return true;
         }
     }
 

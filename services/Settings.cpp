@@ -1,5 +1,6 @@
 #include "services/Settings.h"
 
+#include "services/BoundedXml.h"
 #include "services/Log.h"
 
 namespace zelk::settings
@@ -82,19 +83,36 @@ namespace zelk::settings
             return false;
         }
 
+        // The framework reads the file itself: it gets to only when the bytes
+        // pass the bounded reader's checks (malformed UTF-8 can hang it).
+        bool isSafeToRead (const juce::File& f)
+        {
+            juce::MemoryBlock bytes;
+            if (! f.existsAsFile() || ! f.loadFileAsData (bytes))
+                return true; // nothing there, or unreadable: the framework copes
+
+            return support::checkXmlBytes (bytes.getData(), bytes.getSize()).isEmpty();
+        }
+
         std::unique_ptr<juce::PropertiesFile> makeFile()
         {
             const ProcessLockGuard ipl;
             auto opts = options();
-            auto f = std::make_unique<juce::PropertiesFile> (opts);
+            const auto path = opts.getDefaultFile();
 
-            if (! f->isValidFile())
+            std::unique_ptr<juce::PropertiesFile> f;
+            if (isSafeToRead (path))
+                f = std::make_unique<juce::PropertiesFile> (opts);
+
+            if (f == nullptr || ! f->isValidFile())
             {
                 // Never write over a file we could not read.
-                if (! setAside (f->getFile()))
-                    opts.doNotSave = true;
+                if (setAside (path))
+                    return std::make_unique<juce::PropertiesFile> (opts);
 
-                f = std::make_unique<juce::PropertiesFile> (opts);
+                // The bad file is still there: start empty, in memory only.
+                opts.doNotSave = true;
+                f = std::make_unique<juce::PropertiesFile> (juce::File(), opts);
             }
 
             return f;
@@ -103,16 +121,17 @@ namespace zelk::settings
         // Picks up what other processes wrote since we last looked.
         void reloadFromDisk (juce::PropertiesFile& f)
         {
-            // A change that could not be written lives only in memory; a
-            // reload would lose it.
-            if (f.needsToBeSaved())
+            // A change that could not be written lives only in memory, as do
+            // the settings of a process that could not move a bad file aside;
+            // a reload would lose them.
+            if (f.needsToBeSaved() || f.getFile() == juce::File())
                 return;
 
             const juce::ScopedLock values (f.getLock());
             const auto before = f.getAllProperties();
             f.getAllProperties().clear();
 
-            if (f.reload())
+            if (isSafeToRead (f.getFile()) && f.reload())
                 return;
 
             // Someone left a broken file: keep it aside and write back what we had.

@@ -139,7 +139,7 @@ namespace zelk::online
         return scheme == "https" || (scheme == "http" && isLoopbackHost (host));
     }
 
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits)
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits)
     {
         const bool post = body.isNotEmpty();
         juce::WebInputStream stream (post ? url.withPOSTData (body) : url, post);
@@ -176,10 +176,10 @@ namespace zelk::online
         if (guard.cancelled() || stream.isError())
             return {};
 
-        return received.toUTF8();
+        return received.getMemoryBlock();
     }
 
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs)
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs)
     {
         RequestLimits limits;
         limits.connectTimeoutMs = connectTimeoutMs;
@@ -288,7 +288,7 @@ namespace zelk::online
         if (! isAllowedFeedUrl (url))
             return fail ("the feed address is not https");
 
-        const auto answer = httpRequest ? httpRequest (url, {}, kFeedConnectTimeoutMs) : juce::String();
+        const auto answer = httpRequest ? httpRequest (url, {}, kFeedConnectTimeoutMs) : juce::MemoryBlock();
         const auto feed = readSignedFeed (answer, publicKey);
 
         if (feed.error.isNotEmpty())

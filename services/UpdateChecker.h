@@ -19,11 +19,15 @@ namespace zelk::online
         bool critical = false;
     };
 
-    using UpdateState = int;
-    constexpr UpdateState kNotChecked = 0;
-    constexpr UpdateState kUpToDate = 1;
-    constexpr UpdateState kUpdateFound = 2;
-    constexpr UpdateState kCheckFailed = 3;
+    // The numbers are the ones the about card shows its states by.
+    enum class UpdateState : int
+    {
+        kNotChecked = 0,
+        kUpToDate = 1,
+        kUpdateFound = 2,
+        kCheckFailed = 3
+    };
+    using enum UpdateState;
 
     constexpr juce::int64 kCheckIntervalMs = 86400000; // one day
     constexpr int kFeedConnectTimeoutMs = 5000;
@@ -38,11 +42,11 @@ namespace zelk::online
         int maxRedirects = 5;
     };
 
-    // GET (or POST with a body) returning the answer text; empty on any
-    // failure: no connection, a status other than 200, a body over the limit,
-    // time-out, or the calling job being asked to exit.
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits);
-    juce::String httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs);
+    // GET (or POST with a body) returning the answer's bytes as received;
+    // empty on any failure: no connection, a status other than 200, a body
+    // over the limit, time-out, or the calling job being asked to exit.
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, const RequestLimits& limits);
+    juce::MemoryBlock httpRequest (const juce::URL& url, const juce::String& body, int connectTimeoutMs);
 
     juce::String userAgent();
 
@@ -63,7 +67,7 @@ namespace zelk::online
     class UpdateChecker : public juce::ChangeBroadcaster
     {
     public:
-        using Transport = std::function<juce::String (const juce::URL&, const juce::String&, int)>;
+        using Transport = std::function<juce::MemoryBlock (const juce::URL&, const juce::String&, int)>;
 
         static UpdateChecker& instance();
 

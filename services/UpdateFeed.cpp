@@ -1,5 +1,7 @@
 #include "services/UpdateFeed.h"
 
+#include "services/StrictUtf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -243,13 +245,19 @@ namespace zelk::online
         return deepest;
     }
 
-    FeedCheck readSignedFeed (const juce::String& text, const juce::RSAKey& key)
+    FeedCheck readSignedFeed (const juce::MemoryBlock& body, const juce::RSAKey& key)
     {
-        if (text.isEmpty())
+        if (body.isEmpty())
             return { {}, "no answer" };
 
-        if (text.getNumBytesAsUTF8() > (size_t) kMaxFeedBytes)
+        if (body.getSize() > (size_t) kMaxFeedBytes)
             return { {}, "answer too large" };
+
+        // The framework's decoder turns malformed bytes into other characters.
+        if (! support::isStrictUtf8 (body.getData(), body.getSize()))
+            return { {}, "answer is not UTF-8" };
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());
 
         // JUCE's parser recurses once per level: deep nesting would exhaust the stack.
         if (jsonNesting (text, kMaxFeedNesting) > kMaxFeedNesting)
@@ -264,6 +272,11 @@ namespace zelk::online
             return { {}, error };
 
         return { parsed, {} };
+    }
+
+    FeedCheck readSignedFeed (const juce::String& text, const juce::RSAKey& key)
+    {
+        return readSignedFeed (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), key);
     }
 
     juce::var parseSigned (const juce::String& text, const juce::RSAKey& key)

@@ -34,7 +34,9 @@ namespace zelk::online
         juce::String error;
     };
 
-    // Checks size and nesting before parsing, then the signature.
+    // Checks size, strict UTF-8 and nesting before parsing, then the
+    // signature. Every feed text is read through the bytes form.
+    FeedCheck readSignedFeed (const juce::MemoryBlock& body, const juce::RSAKey& key);
     FeedCheck readSignedFeed (const juce::String& text, const juce::RSAKey& key);
 
     // The parsed object when the text is a signed JSON object, else void.

@@ -2,6 +2,9 @@
 // through clap_entry and the CLAP extensions.
 
 #include "AudioThreadProbe.h"
+#include "HangGuard.h"
+#include "StrayBytes.h"
+#include "TailCases.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -824,6 +827,44 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
     EXPECT_FALSE (state->save (source.plugin, broken.stream()));
 }
 
+// Bytes that are no UTF-8 anywhere in a saved state: the load is refused at
+// once and the instance keeps everything it had.
+TEST_F (QuarneClap, StrayBytesInAStateAreRefusedAtOnce)
+{
+    auto& source = make();
+    set (source, { { "Decay", 40.0 }, { "Mix", 80.0 }, { "Morph", 30.0 } });
+    const auto good = save (source);
+
+    auto& target = make();
+    set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
+    const auto before = save (target);
+    const auto valuesBefore = ParamTable (target).values (target);
+
+    int loads = 0;
+    for (const auto& at : quarne::test::stateInsertionPoints())
+        for (const auto& stray : quarne::test::strayByteTable())
+        {
+            const auto what = std::string (stray.what) + ", " + at.what;
+            const auto damaged = edited (good, [&] (std::string& xml)
+            {
+                xml = quarne::test::insertStrayBytes (xml, at, stray.bytes);
+                ASSERT_FALSE (xml.empty()) << what;
+            });
+
+            bool loaded = true;
+            const auto took = quarne::test::timedCall ([&] { loaded = load (target, damaged); }, what);
+            EXPECT_FALSE (loaded) << what;
+            EXPECT_LT (took.count(), 100.0) << what;
+            ++loads;
+        }
+
+    target.pump (50ms);
+    EXPECT_EQ (ParamTable (target).values (target), valuesBefore);
+    EXPECT_EQ (save (target), before);
+    EXPECT_EQ (target.rescans, 0);
+    EXPECT_GT (loads, 80);
+}
+
 // After a load the host is told to read the values again; afterwards nothing
 // changes behind its back.
 TEST_F (QuarneClap, NoValueChangesAfterLoadWithoutTellingTheHost)
@@ -876,8 +917,9 @@ TEST_F (QuarneClap, TailFollowsTheSoundAndLatencyIsZero)
     ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
     EXPECT_EQ (latency->get (host.plugin), 0u);
 
-    // Defaults: decay 2.5 s, pre-delay 20 ms: 2.5 * 1.5 + 0.04 + 0.5 = 4.29 s.
-    EXPECT_NEAR (static_cast<double> (tail->get (host.plugin)), 4.29 * 48000.0, 1.0);
+    // Defaults: Hall's low band rings 1.18 times the 2.5 s decay, pre-delay
+    // 20 ms: 2.95 * 1.5 + 0.04 + 0.5 = 4.965 s.
+    EXPECT_NEAR (static_cast<double> (tail->get (host.plugin)), 4.965 * 48000.0, 1.0);
 
     EventList freeze;
     freeze.param (0, ParamTable (host).id ("Freeze"), 1.0);
@@ -887,6 +929,63 @@ TEST_F (QuarneClap, TailFollowsTheSoundAndLatencyIsZero)
     EXPECT_NEAR (static_cast<double> (tail->get (host.plugin)), 300.0 * 48000.0, 1.0);
     EXPECT_GE (host.tailChanges, 1) << "the host is told when the tail changes";
     host.plugin->deactivate (host.plugin);
+}
+
+// The tail the host is told about holds the whole sound: rendered from a loud
+// input, the output falls below -90 dBFS within it; endless settings report
+// 300 s and still ring long after any finite report.
+TEST_F (QuarneClap, ReportedTailHoldsTheWholeSound)
+{
+    constexpr double rate = 48000.0;
+    constexpr std::uint32_t frames = 512;
+
+    for (const auto& c : quarne::test::tailCases())
+    {
+        SCOPED_TRACE (c.what);
+        auto& host = make();
+        std::vector<std::pair<std::string, double>> values;
+        for (const auto& setting : c.settings)
+            values.emplace_back (setting.name, setting.plain);
+        set (host, values);
+
+        const auto* tail = host.extension<clapabi::PluginTail> (clapabi::kExtTail);
+        ASSERT_TRUE (host.plugin->activate (host.plugin, rate, 1, frames));
+        const double reported = static_cast<double> (tail->get (host.plugin)) / rate;
+        if (c.endless)
+        {
+            EXPECT_NEAR (reported, 300.0, 1e-3);
+        }
+
+        const auto inputFrames = static_cast<std::uint32_t> (quarne::test::kTailInputSeconds * rate);
+        const auto totalFrames = static_cast<std::uint32_t> ((c.endless ? quarne::test::kEndlessRenderSeconds
+                                                                         : quarne::test::kTailInputSeconds + reported + 2.0) * rate);
+        double lastLoud = 0.0;
+        AudioBlock block (frames);
+        host.onAudioThread ([&] {
+            ASSERT_TRUE (host.plugin->start_processing (host.plugin));
+            for (std::uint32_t done = 0; done < totalFrames; done += frames)
+            {
+                block.fillInput ([&] (int ch, std::uint32_t f) { return done + f < inputFrames ? noise (ch, done + f) : 0.0f; });
+                host.plugin->process (host.plugin, block.process());
+                for (int ch = 0; ch < 2; ++ch)
+                    for (std::uint32_t i = 0; i < frames; ++i)
+                        if (std::abs (block.output (ch)[i]) > quarne::test::kTailFloor)
+                            lastLoud = (done + i + 1) / rate;
+            }
+            host.plugin->stop_processing (host.plugin);
+        });
+
+        if (c.endless)
+        {
+            EXPECT_GT (lastLoud, quarne::test::kEndlessRenderSeconds - 1.0) << "still rings";
+        }
+        else
+        {
+            EXPECT_GT (lastLoud, quarne::test::kTailInputSeconds + 0.2) << "the reverb rang at all";
+            EXPECT_LE (lastLoud - quarne::test::kTailInputSeconds, reported) << "reported " << reported << " s";
+        }
+        host.plugin->deactivate (host.plugin);
+    }
 }
 
 //==============================================================================

@@ -2,7 +2,7 @@
 
 // A small CLAP host for tests: loads a .clap file with dlopen, offers the
 // host extensions a real host offers, checks that the plug-in calls each of
-// them on the thread the CLAP specification allows, and runs audio on a
+// them on the thread CLAP allows, and runs audio on a
 // thread of its own. It knows nothing of JUCE or of the plug-in's code.
 
 #include "ClapAbi.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostRig.h"
+#include "TailCases.h"
 
 #include <random>
 
@@ -110,13 +111,68 @@ TEST (Vst3Host, TailLengthFollowsTheParameters)
     auto p = load();
     ASSERT_NE (p, nullptr);
     p->prepareToPlay (48000.0, 512);
-    EXPECT_NEAR (p->getTailLengthSeconds(), 4.29, 0.01);
+    EXPECT_NEAR (p->getTailLengthSeconds(), 4.965, 0.01); // Hall's low band: 2.5 s x 1.18
 
     setText (*p, "Decay", "Inf");
     juce::AudioBuffer<float> b (2, 64);
     b.clear();
     process (*p, b);
     EXPECT_NEAR (p->getTailLengthSeconds(), 300.0, 0.01);
+}
+
+// The tail the host is told about holds the whole sound: rendered from a loud
+// input, the output falls below -90 dBFS within it; endless settings report
+// 300 s and still ring long after any finite report.
+TEST (Vst3Host, ReportedTailHoldsTheWholeSound)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    for (const auto& c : quarne::test::tailCases())
+    {
+        SCOPED_TRACE (c.what);
+        auto p = load (rate, blockSize);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (rate, blockSize);
+        for (const auto& setting : c.settings)
+            setText (*p, setting.name, setting.text);
+
+        juce::AudioBuffer<float> b (2, blockSize);
+        b.clear();
+        process (*p, b); // the host's parameter changes arrive with a block
+        const double reported = p->getTailLengthSeconds();
+        if (c.endless)
+        {
+            EXPECT_NEAR (reported, 300.0, 1e-3);
+        }
+
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> full (-1.0f, 1.0f);
+        const auto inputSamples = (int) (quarne::test::kTailInputSeconds * rate);
+        const auto total = (int) ((c.endless ? quarne::test::kEndlessRenderSeconds : quarne::test::kTailInputSeconds + reported + 2.0) * rate);
+        double lastLoud = 0.0;
+        for (int done = 0; done < total; done += blockSize)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    b.setSample (ch, i, done + i < inputSamples ? full (rng) : 0.0f);
+            process (*p, b);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    if (std::abs (b.getSample (ch, i)) > quarne::test::kTailFloor)
+                        lastLoud = (done + i + 1) / rate;
+        }
+
+        if (c.endless)
+        {
+            EXPECT_GT (lastLoud, quarne::test::kEndlessRenderSeconds - 1.0) << "still rings";
+        }
+        else
+        {
+            EXPECT_GT (lastLoud, quarne::test::kTailInputSeconds + 0.2) << "the reverb rang at all";
+            EXPECT_LE (lastLoud - quarne::test::kTailInputSeconds, reported) << "reported " << reported << " s";
+        }
+    }
 }
 
 TEST (Vst3Host, ParametersAreOursInOrderWithTheirTexts)

@@ -2,8 +2,10 @@
 // the loaded QUARNE.vst3 as a host drives them.
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "HostRig.h"
 #include "StateContainer.h"
+#include "StrayBytes.h"
 
 #include <random>
 #include <thread>
@@ -385,4 +387,39 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     EXPECT_EQ (saved->getStringAttribute ("presetName"), "../../x");
     EXPECT_EQ (saved->getChildElement (11)->getStringAttribute ("value"), "0.0") << "no text written back";
     EXPECT_EQ (p->getCurrentProgram(), 0);
+}
+
+// Bytes that are no UTF-8 anywhere in a saved state: the load returns at
+// once and the instance keeps everything it had.
+TEST (Vst3State, StrayBytesInAStateReturnAtOnceAndChangeNothing)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    param (*p, "Size")->setValueNotifyingHost (0.9f);
+    param (*p, "Morph")->setValueNotifyingHost (0.3f);
+    const auto before = stateBytes (*p);
+    const std::string text (static_cast<const char*> (before.getData()) + 8, before.getSize() - 9);
+
+    int loads = 0;
+    for (const auto& at : quarne::test::stateInsertionPoints())
+        for (const auto& stray : quarne::test::strayByteTable())
+        {
+            const auto damaged = quarne::test::insertStrayBytes (text, at, stray.bytes);
+            ASSERT_FALSE (damaged.empty()) << at.what;
+            const auto what = std::string (stray.what) + ", " + at.what;
+
+            // Built byte by byte: a juce::String would repair the damage.
+            juce::MemoryBlock bytes (before.getData(), 4);
+            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) damaged.size());
+            bytes.append (&length, 4);
+            bytes.append (damaged.data(), damaged.size());
+            bytes.append ("", 1);
+
+            const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, what);
+            EXPECT_LT (took.count(), 100.0) << what;
+            EXPECT_EQ (stateBytes (*p), before) << what;
+            ++loads;
+        }
+
+    EXPECT_GT (loads, 80);
 }

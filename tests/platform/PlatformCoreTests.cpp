@@ -2,8 +2,10 @@
 
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
+#include "services/UpdateChecker.h"
 
 #include <thread>
+#include <type_traits>
 
 using platform_test::Rig;
 using platform_test::runLoop;
@@ -247,4 +249,28 @@ TEST (PlatformIdentity, IdentityChangesAreAnnouncedAndReachTheHost)
 
     rig.platform.broadcaster.removeChangeListener (&counter);
     rig.processor.removeListener (&counter);
+}
+
+// Modes at the Platform's edges are their own types: no integer stands in for
+// them by accident, and the numbers and names others rely on stay as they were.
+TEST (PlatformTypes, ModesAreScopedAndKeepTheirNumbersAndNames)
+{
+    static_assert (! std::is_convertible_v<sotrand::PresetSource, int>);
+    static_assert (! std::is_convertible_v<int, sotrand::PresetSource>);
+    static_assert (! std::is_convertible_v<sotrand::presets::SaveResult, int>);
+    static_assert (! std::is_convertible_v<zelk::online::UpdateState, int>);
+
+    static_assert ((int) sotrand::factory == 0 && (int) sotrand::user == 1 && (int) sotrand::file == 2);
+    static_assert ((int) sotrand::presets::saved == 0 && (int) sotrand::presets::exists == 1
+                   && (int) sotrand::presets::noLegalName == 2 && (int) sotrand::presets::writeFailed == 3);
+    static_assert ((int) zelk::online::kNotChecked == 0 && (int) zelk::online::kUpToDate == 1
+                   && (int) zelk::online::kUpdateFound == 2 && (int) zelk::online::kCheckFailed == 3);
+
+    struct Case { sotrand::PresetSource source; const char* name; };
+    for (const auto& c : { Case { sotrand::factory, "factory" }, Case { sotrand::user, "user" }, Case { sotrand::file, "file" } })
+    {
+        EXPECT_EQ (sotrand::presetSourceName (c.source), c.name);
+        EXPECT_EQ (sotrand::presetSourceFromName (c.name), c.source);
+    }
+    EXPECT_EQ (sotrand::presetSourceFromName ("1"), sotrand::factory) << "a number is no source name";
 }

@@ -1,10 +1,16 @@
+#include "HangGuard.h"
 #include "Rig.h"
+#include "ScratchHome.h"
+#include "StrayBytes.h"
 
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/UserPresets.h"
 #include "services/Log.h"
+#include "services/Settings.h"
+
+#include <map>
 
 using platform_test::Rig;
 using platform_test::runLoop;
@@ -305,4 +311,120 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
         ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
     }
     outsideFolder().deleteRecursively();
+}
+
+// The same damaged bytes in the settings file and in a preset file: the
+// plug-in still starts, the settings file is set aside (and logged) and the
+// defaults hold; the preset file is refused, wherever it lies, and the sound
+// stays as it was.
+TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
+{
+    const auto settingsFile = zelk::settings::file();
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    const auto outside = quarne::test::scratchHome().getChildFile ("Stray.quarne");
+
+    for (const auto& stray : quarne::test::strayByteTable())
+    {
+        SCOPED_TRACE (stray.what);
+        for (const auto& f : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*"))
+            f.deleteFile();
+
+        const std::string settingsBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                          "  <VALUE name=\"tooltips\" val=\"0\"/>\n"
+                                          "  <VALUE name=\"favourites\" val=\"U:Hall" + stray.bytes + "\"/>\n</PROPERTIES>\n";
+        zelk::settings::release();
+        ASSERT_TRUE (settingsFile.replaceWithData (settingsBytes.data(), settingsBytes.size()));
+
+        Rig rig;
+        const auto took = quarne::test::timedCall ([] { zelk::settings::get(); }, stray.what);
+        EXPECT_LT (took.count(), 100.0);
+        EXPECT_TRUE (zelk::settings::get()->getBoolValue ("tooltips", true)) << "defaults hold";
+        EXPECT_TRUE (presets::favourites().isEmpty());
+
+        const auto kept = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*");
+        ASSERT_EQ (kept.size(), 1);
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (kept[0].loadFileAsData (keptBytes));
+        EXPECT_EQ (keptBytes, juce::MemoryBlock (settingsBytes.data(), settingsBytes.size())) << "kept byte for byte";
+        EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains (kept[0].getFileName()));
+
+        const std::string presetBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                        "<QUARNEPRESET decay=\"12" + stray.bytes + "\" presetName=\"Stray\" presetCategory=\"User\"/>\r\n";
+        for (const auto& file : { presets::fileForName ("Stray"), outside })
+        {
+            ASSERT_TRUE (file.replaceWithData (presetBytes.data(), presetBytes.size()));
+            EXPECT_FALSE (presets::readPresetFile (file).has_value());
+
+            const auto before = rig.processor.parameters.copyState().toXmlString();
+            bool loaded = true;
+            const auto loadTook = quarne::test::timedCall ([&] { loaded = rig.platform.loadFile (file); }, stray.what);
+            EXPECT_FALSE (loaded);
+            EXPECT_LT (loadTook.count(), 100.0);
+            EXPECT_EQ (rig.processor.parameters.copyState().toXmlString(), before);
+            EXPECT_EQ (rig.platform.currentName(), "Init");
+            EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("could not read \"" + file.getFullPathName()));
+        }
+        EXPECT_FALSE (rig.platform.loadUserPreset ("Stray"));
+    }
+
+    zelk::settings::release();
+    settingsFile.deleteFile();
+    presets::presetFolder().deleteRecursively();
+    outside.deleteFile();
+}
+
+// One rule for listing, loading and stepping: every file the preset folder
+// lists loads by its name and is reached by stepping, whatever characters its
+// name holds where the file system holds them.
+TEST_F (PresetFiles, EveryListedFileLoadsAndIsReachedByStepping)
+{
+    const juce::String names[] = {
+        "Hall: Big", "Aux. Send", "CON", "lpt1.x", "Tab\there", juce::String::fromUTF8 ("C1 \xc2\x85 name"), "back\\slash", "~home", "Plain",
+    };
+
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    std::map<juce::String, float> decayOf;
+    float decay = 1.0f;
+    for (const auto& name : names)
+    {
+        presets::Preset p;
+        p.name = name;
+        p.values.set ("decay", decay);
+        const auto file = presets::fileForName (name);
+       #if JUCE_WINDOWS
+        if (file == juce::File())
+            continue; // Windows cannot hold it or reads it otherwise
+       #endif
+        ASSERT_EQ (file.getParentDirectory(), presets::presetFolder()) << name;
+        ASSERT_TRUE (presets::writePresetFile (file, p)) << name;
+        decayOf[name] = decay;
+        decay += 0.5f;
+    }
+
+    const auto listed = presets::userPresetFiles();
+    EXPECT_EQ (listed.size(), (int) decayOf.size());
+    for (const auto& file : listed)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_EQ (presets::fileForName (name), file) << name;
+        ASSERT_TRUE (platform.loadUserPreset (name)) << name;
+        EXPECT_EQ (platform.currentName(), name);
+        EXPECT_NEAR (rig.plain ("decay"), decayOf[name], 1e-4f) << name;
+    }
+
+    // Stepping back from Init walks through every user preset in list order.
+    platform.loadInit();
+    for (int i = listed.size(); --i >= 0;)
+    {
+        platform.step (-1);
+        EXPECT_EQ (platform.currentName(), listed[i].getFileNameWithoutExtension());
+        EXPECT_EQ (platform.currentSource(), sotrand::user);
+    }
+
+    // Renaming and deleting reach them too.
+    EXPECT_TRUE (platform.renameUserPreset ("Hall: Big", "Hall Big"));
+    EXPECT_TRUE (presets::fileForName ("Hall Big").existsAsFile());
+    EXPECT_TRUE (platform.deleteUserPreset ("Aux. Send"));
+    EXPECT_FALSE (presets::presetFolder().getChildFile ("Aux. Send.quarne").exists());
 }

@@ -1,7 +1,10 @@
-// Mutated host states: whatever a damaged project hands back, a restore never
-// crashes, leaves every parameter finite and in range, and touches no file.
-// Also run under AddressSanitizer with UndefinedBehaviorSanitizer.
+// Mutated host states and preset files: whatever a damaged project or file
+// hands back, a load returns at once, never crashes, leaves every parameter
+// finite and in range, and touches no file. Also run under AddressSanitizer
+// with UndefinedBehaviorSanitizer.
+#include "HangGuard.h"
 #include "Rig.h"
+#include "ScratchHome.h"
 
 #include "presets/UserPresets.h"
 
@@ -59,15 +62,26 @@ namespace
         "\xff\xfe", "\xc3", "\xf0\x9f", "99999999999999999999999", "-0", "0x10", "base64:AAAA", "<![CDATA[", "<!--", "\0",
     };
 
-    juce::MemoryBlock mutate (const juce::MemoryBlock& original, std::mt19937& rng)
+    // A hang ends the process (HangGuard); a load slower than this fails.
+    constexpr double kLoadBoundMs = 1000.0;
+    constexpr auto kHangLimit = std::chrono::seconds (10);
+
+    template <typename Fn>
+    void boundedLoad (Fn&& load, const juce::MemoryBlock& input)
+    {
+        const auto took = quarne::test::timedCall (load, "load of " + input.toBase64Encoding().toStdString(), kHangLimit);
+        EXPECT_LT (took.count(), kLoadBoundMs) << input.toBase64Encoding();
+    }
+
+    juce::MemoryBlock mutate (const juce::MemoryBlock& original, std::mt19937& rng, bool isContainer = true)
     {
         std::vector<char> bytes (static_cast<const char*> (original.getData()), static_cast<const char*> (original.getData()) + original.getSize());
         const auto mutations = 1 + (int) (rng() % 6);
-        const bool keepLength = rng() % 2 == 0; // let most damage reach the XML parser
+        const bool keepLength = isContainer && rng() % 2 == 0; // let most damage reach the XML parser
         for (int m = 0; m < mutations && ! bytes.empty(); ++m)
         {
             const auto at = (size_t) (rng() % bytes.size());
-            switch (rng() % 6)
+            switch (rng() % 7)
             {
                 case 0: bytes[at] = (char) (bytes[at] ^ (1 << (rng() % 8))); break;
                 case 1: bytes[at] = (char) (rng() % 256); break;
@@ -89,6 +103,21 @@ namespace
                         bytes.erase (quote + 1, end);
                         bytes.insert (quote + 1, token.begin(), token.end());
                     }
+                    break;
+                }
+                case 5:
+                {
+                    // Random high bytes (stray continuations, bad leads, cut
+                    // sequences) inside an attribute value, often after a byte
+                    // that the framework's decoder reads as '&': its entity
+                    // reader then looped forever.
+                    const auto quote = std::find (bytes.begin() + (long) at, bytes.end(), '"');
+                    auto where = quote == bytes.end() ? at : (size_t) (quote - bytes.begin()) + 1;
+                    if (rng() % 2 == 0)
+                        bytes.insert (bytes.begin() + (long) where++, rng() % 2 == 0 ? '&' : (char) 0xa6);
+                    const auto count = 1 + rng() % 8;
+                    for (size_t k = 0; k < count; ++k)
+                        bytes.insert (bytes.begin() + (long) where++, (char) (0x80 + rng() % 128));
                     break;
                 }
                 default:
@@ -157,7 +186,7 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
     {
         const auto mutated = mutate (state, rng);
         const auto before = save (p);
-        p.setStateInformation (mutated.getData(), (int) mutated.getSize());
+        boundedLoad ([&] { p.setStateInformation (mutated.getData(), (int) mutated.getSize()); }, mutated);
         expectSane (p, "mutated");
         if (HasFatalFailure())
         {
@@ -168,7 +197,7 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
         // Whatever was accepted saves, and the save restores to the same save.
         const auto after = save (p);
         accepted += after != before ? 1 : 0;
-        p.setStateInformation (after.getData(), (int) after.getSize());
+        boundedLoad ([&] { p.setStateInformation (after.getData(), (int) after.getSize()); }, after);
         const auto again = save (p);
         ASSERT_EQ (again, after) << "state: " << mutated.toBase64Encoding() << "\nfirst:  " << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9)
                                    << "\nsecond: " << juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9);
@@ -193,4 +222,51 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
         EXPECT_TRUE (expected.contains (f) || f.contains ("/logs/") || f.endsWith ("settings.xml") || f.contains (".lock"))
             << "a new file: " << f;
     EXPECT_TRUE (sotrand::presets::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+}
+
+TEST (PresetFileFuzz, MutatedPresetFilesLoadToSaneValuesOrAreRefused)
+{
+    Rig rig;
+    auto& p = rig.processor;
+    ASSERT_TRUE (sotrand::presets::presetFolder().createDirectory().wasOk());
+
+    sotrand::presets::Preset preset;
+    preset.name = juce::String::fromUTF8 ("Fuzz \xe2\x86\x92 Hall");
+    preset.meta.category = "Vocals";
+    preset.meta.tags = { "hall", juce::String::fromUTF8 ("s\xc3\xbc\xc3\x9f") };
+    preset.meta.description = "A long description with \"quotes\" & <marks>.";
+    for (const auto* id : kParameterIds)
+        preset.values.set (id, p.parameters.getParameter (id)->convertFrom0to1 (0.37f));
+
+    const auto original = sotrand::presets::fileForName ("Original");
+    ASSERT_TRUE (sotrand::presets::writePresetFile (original, preset));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (original.loadFileAsData (bytes));
+
+    const auto damaged = sotrand::presets::fileForName ("Damaged");
+    const auto outside = quarne::test::scratchHome().getChildFile ("Damaged.quarne");
+
+    std::mt19937 rng (20261213);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    int rounds = 0, loaded = 0;
+    for (; rounds < 2000 && juce::Time::getMillisecondCounterHiRes() < end; ++rounds)
+    {
+        const auto mutated = mutate (bytes, rng, false);
+        const auto& file = rounds % 2 == 0 ? damaged : outside;
+        ASSERT_TRUE (file.replaceWithData (mutated.getData(), mutated.getSize()));
+
+        bool ok = false;
+        boundedLoad ([&] { ok = p.platform.loadFile (file); }, mutated);
+        loaded += ok ? 1 : 0;
+        expectSane (p, "preset file");
+        if (HasFatalFailure())
+        {
+            ADD_FAILURE() << "file: " << mutated.toBase64Encoding();
+            return;
+        }
+    }
+
+    EXPECT_GT (rounds, 200);
+    EXPECT_GT (loaded, rounds / 20) << "most damage is refused, but some must get through to be cleaned";
+    EXPECT_LT (loaded, rounds);
 }

@@ -142,6 +142,12 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
                                      return container (0x21324356, (juce::uint32) t.length(), t); }() },
         { "nested behind values", [] { const auto t = "<QUARNE>" + juce::String::repeatedString ("<a x=\"/>\">", 30000);
                                        return container (0x21324356, (juce::uint32) t.length(), t); }() },
+        // Bytes that are no UTF-8 (a juce::String would repair them).
+        { "stray bytes", [] { const std::string t = "<QUARNE presetName=\"Vocal\xbb\xa6\x03 Hall\"/>";
+                              auto block = container (0x21324356, (juce::uint32) t.size(), {});
+                              block.removeSection (8, 1);
+                              block.append (t.data(), t.size() + 1);
+                              return block; }() },
     };
 
     for (const auto& c : cases)

@@ -234,12 +234,31 @@ TEST (PlatformSteps, TheCycleWrapsSkipsHiddenPresetsAndEndsWithUserPresets)
     platform.step (-1);
     EXPECT_EQ (platform.currentName(), "b user");
 
-    // Delta 0 changes nothing; an unreadable user preset stops the step.
+    // Delta 0 changes nothing; an unreadable user preset is passed over
+    // both ways, so it never blocks stepping.
     platform.step (0);
     EXPECT_EQ (platform.currentName(), "b user");
     sotrand::presets::fileForName ("a user").replaceWithText ("not a preset");
     platform.step (-1);
+    EXPECT_EQ (platform.currentName(), list.back().name);
+    platform.step (1);
     EXPECT_EQ (platform.currentName(), "b user");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+
+    // With nothing else readable, a step stays where it is.
+    sotrand::presets::setShowHidden (false);
+    for (const auto& entry : list)
+        if (entry.name != "Init")
+            sotrand::presets::setHidden (entry.name, true);
+    platform.loadInit();
+    platform.step (1);
+    EXPECT_EQ (platform.currentName(), "b user");
+    platform.step (1);
+    EXPECT_EQ (platform.currentName(), "Init");
+    sotrand::presets::fileForName ("b user").replaceWithText ("not a preset");
+    platform.step (1);
+    platform.step (-1);
+    EXPECT_EQ (platform.currentName(), "Init");
 }
 
 TEST (PlatformSteps, MixLockKeepsTheMixAcrossAStep)

@@ -106,9 +106,22 @@ TEST_F (UserPresets, SafeFileNames)
 
 TEST_F (UserPresets, FileForNameStaysInsideThePresetFolder)
 {
-    for (auto* hostile : { "", ".", "..", "../x", "../../etc/passwd", "/etc/passwd", "a/b", "a\\b", "..\\x",
-                           "C:x", "C:\\x", "x\ny", "x\ty", "\x7f", "NUL", "con.x" })
+    for (auto* hostile : { "", ".", "..", "../x", "../../etc/passwd", "/etc/passwd", "a/b" })
         EXPECT_EQ (fileForName (hostile), juce::File()) << hostile;
+
+    // Separators, drive letters, control characters and device names are
+    // refused where the file system refuses them or reads them otherwise.
+    for (auto* windowsOnly : { "a\\b", "..\\x", "C:x", "C:\\x", "x\ny", "x\ty", "NUL", "con.x", "x." })
+    {
+        const auto f = fileForName (windowsOnly);
+       #if JUCE_WINDOWS
+        EXPECT_EQ (f, juce::File()) << windowsOnly;
+       #else
+        EXPECT_EQ (f.getParentDirectory(), presetFolder()) << windowsOnly;
+        EXPECT_EQ (f.getFileName(), juce::String (windowsOnly) + ".quarne") << windowsOnly;
+       #endif
+    }
+    EXPECT_EQ (fileForName (juce::String::repeatedString ("x", 249)), juce::File()) << "over 255 bytes with the extension";
 
     // Names that a listed file may carry stay loadable.
     for (auto* fine : { "#1,;@", "~", "~root", "..x", ".hidden", "Pad 10", "A  B" })

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioThreadProbe.h"
+#include "editor/SkinImageCache.h"
 #include "processor/QuarneProcessor.h"
 
 #include <random>
@@ -62,14 +63,60 @@ TEST (ProcessorLayouts, AcceptedBusLayouts)
 
 TEST (ProcessorBasics, TailLengthFollowsDecayPreDelayAndFreeze)
 {
+    // decay of the slowest band x 1.5 + pre-delay x 2 + 0.5 s; 300 s when endless.
+    struct Case { const char* what; std::vector<std::pair<const char*, float>> settings; double tail; };
+    const Case cases[] = {
+        { "Hall: its low band rings 1.18 x the decay", {}, 2.5 * 1.18 * 1.5 + 0.04 + 0.5 },
+        { "Ambience: no band rings longer", { { "algo", 11.0f } }, 4.29 },
+        { "Ambience, low band x 2", { { "algo", 11.0f }, { "lowMult", 2.0f } }, 2.5 * 2.0 * 1.5 + 0.04 + 0.5 },
+        { "Ambience, longer pre-delay", { { "algo", 11.0f }, { "preDelay", 250.0f } }, 2.5 * 1.5 + 0.5 + 0.5 },
+        { "infinite decay", { { "decay", 99.9f } }, 300.0 },
+        { "freeze", { { "decay", 1.0f }, { "freeze", 1.0f } }, 300.0 },
+        { "COSMIC feedback at its top", { { "space", 2.0f }, { "feedback", 100.0f } }, 300.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarneProcessor p;
+        for (const auto& [id, value] : c.settings)
+            p.setParameterPlain (id, value);
+        EXPECT_NEAR (p.getTailLengthSeconds(), c.tail, 1e-3) << c.what;
+        EXPECT_EQ (p.getLatencySamples(), 0);
+    }
+
+    // COSMIC Horizon is held at 120 s or more.
+    QuarneProcessor horizon;
+    horizon.setParameterPlain ("space", 2.0f);
+    horizon.setParameterPlain ("algo", 11.0f);
+    EXPECT_GE (horizon.getTailLengthSeconds(), 180.5);
+}
+
+// The tail follows what the audio path hears: MORPH's blend of the snapshots.
+TEST (ProcessorBasics, TailLengthFollowsTheMorphedDecay)
+{
     QuarneProcessor p;
-    EXPECT_NEAR (p.getTailLengthSeconds(), 4.29, 1e-4);
-    p.setParameterPlain ("decay", 99.9f);
-    EXPECT_EQ (p.getTailLengthSeconds(), 300.0);
-    p.setParameterPlain ("decay", 1.0f);
-    p.setParameterPlain ("freeze", 1.0f);
-    EXPECT_EQ (p.getTailLengthSeconds(), 300.0);
-    EXPECT_EQ (p.getLatencySamples(), 0);
+    p.setParameterPlain ("algo", 11.0f);
+    p.setParameterPlain ("decay", 2.0f);
+    p.selectSnapshot (1);
+    p.setParameterPlain ("decay", 10.0f);
+    p.selectSnapshot (0);
+    EXPECT_NEAR (p.getRawValue ("decay"), 2.0f, 1e-4f);
+
+    p.setParameterPlain ("morph", 100.0f);
+    EXPECT_NEAR (p.getTailLengthSeconds(), 10.0 * 1.5 + 0.04 + 0.5, 1e-2);
+}
+
+// The editor's skin images live as long as any instance does.
+TEST (ProcessorBasics, OnlyTheLastInstanceToGoEmptiesTheSkinImageCache)
+{
+    auto first = std::make_unique<QuarneProcessor>();
+    auto second = std::make_unique<QuarneProcessor>();
+    sotrand::ui::skinImageCache().store ("bg_1x.jpg", juce::Image (juce::Image::RGB, 4, 4, true));
+
+    first.reset();
+    EXPECT_EQ (sotrand::ui::skinImageCache().size(), 1u);
+    second.reset();
+    EXPECT_EQ (sotrand::ui::skinImageCache().size(), 0u);
 }
 
 TEST (ProcessorBasics, ProgramsOutsideTheListAreIgnored)

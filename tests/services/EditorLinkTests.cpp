@@ -43,7 +43,8 @@ namespace
             checker.publicKey = testKey().publicKey;
             checker.httpRequest = [this] (const juce::URL& url, const juce::String&, int) {
                 ++requests;
-                return feeds[url.toString (false)];
+                const auto& text = feeds[url.toString (false)];
+                return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
             };
 
             feeds["https://feed.test/normal.json"] = sign (feedJson ("1.0.10"));

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "StrayBytes.h"
 
 #include "services/FeedKey.h"
 #include "services/UpdateFeed.h"
@@ -157,4 +158,25 @@ TEST (FeedSignature, ShippedKeyIsAnRsa3072PublicKey)
     ASSERT_TRUE (sample.isNotEmpty());
     EXPECT_TRUE (accepted (sample, key));
     EXPECT_FALSE (accepted (sample, testKey().publicKey));
+}
+
+// A body that is no UTF-8 is refused before the JSON reader sees it, whether
+// the bytes sit in a string or between members.
+TEST (FeedSignature, BodiesThatAreNoUtf8AreRefusedBeforeParsing)
+{
+    const auto signedText = sign (feedJson ("1.0.10")).toStdString();
+    const auto asBytes = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
+    ASSERT_TRUE (readSignedFeed (asBytes (signedText), testKey().publicKey).error.isEmpty());
+
+    for (const auto& stray : quarne::test::strayByteTable())
+        for (const std::string after : { "\"Faster", "\"critical\": false," })
+        {
+            auto damaged = signedText;
+            const auto at = damaged.find (after);
+            ASSERT_NE (at, std::string::npos);
+            damaged.insert (at + after.size(), stray.bytes);
+
+            EXPECT_EQ (readSignedFeed (asBytes (damaged), testKey().publicKey).error, "answer is not UTF-8")
+                << stray.what << " after " << after;
+        }
 }

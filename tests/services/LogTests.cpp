@@ -137,13 +137,43 @@ TEST_F (Log, ALogThatCannotMoveKeepsItsHistoryAndStopsGrowing)
     EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("2", 10));
     EXPECT_EQ (logFile().getSize(), kLogRotateBytes - 10);
 
-    // Once the move works again, the rotation goes ahead.
+    // Once the move works again, the rotation goes ahead and drops the old copy 2.
     ASSERT_TRUE (blocker.deleteRecursively());
     writeLogLine ("rotates now");
 
     EXPECT_EQ (copy (1).getSize(), kLogRotateBytes - 10);
-    EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("2", 10));
+    EXPECT_FALSE (copy (2).exists());
     EXPECT_EQ (logLines (logFile()).size(), 1);
+}
+
+// Whichever copies exist, a rotation leaves the log as copy 1, the former
+// copy 1 (if any) as copy 2, and never an older copy 2 behind.
+TEST_F (Log, RotationDropsCopyTwoThenMovesCopyOneThenTheLog)
+{
+    struct Case { bool copy1, copy2; };
+    for (const auto c : { Case { true, true }, Case { true, false }, Case { false, true }, Case { false, false } })
+    {
+        SCOPED_TRACE (testing::Message() << "copy 1 " << c.copy1 << ", copy 2 " << c.copy2);
+        freshInstall();
+        if (c.copy2)
+            fillLog (copy (2), 10, '2');
+        if (c.copy1)
+            fillLog (copy (1), 11, '1');
+        fillLog (logFile(), kLogRotateBytes - 10, 'L');
+
+        writeLogLine ("rotates");
+
+        EXPECT_EQ (copy (1).getSize(), kLogRotateBytes - 10) << "the log is copy 1";
+        if (c.copy1)
+        {
+            EXPECT_EQ (copy (2).loadFileAsString(), juce::String::repeatedString ("1", 11));
+        }
+        else
+        {
+            EXPECT_FALSE (copy (2).exists()) << "no older copy 2 is left behind";
+        }
+        EXPECT_EQ (logLines (logFile()).size(), 1);
+    }
 }
 
 TEST_F (Log, ALongMessageIsCutToOneValidLineOfAtMost4KiB)

@@ -1,6 +1,7 @@
 #include "FeedFixture.h"
 #include "ScratchHome.h"
 
+#include "services/Log.h"
 #include "services/OnlineJobs.h"
 #include "services/Settings.h"
 #include "services/UpdateChecker.h"
@@ -370,4 +371,17 @@ TEST (UpdateTexts, UpdateLineNamesVersionDateAndNotes)
     info.released = "2026-11-16";
     info.notes = { "Faster", "Fixes" };
     EXPECT_EQ (updateLine (info), juce::String::fromUTF8 ("QUARNE 1.0.10 (2026-11-16) is available.\n\xc2\xb7 Faster\n\xc2\xb7 Fixes"));
+}
+
+// The answer's bytes reach the feed reader as they came: a body that is no
+// UTF-8 is a failed check.
+TEST_F (UpdateCheck, AnAnswerThatIsNoUtf8IsAFailedCheck)
+{
+    auto body = sign (feedJson ("1.0.10")).toStdString();
+    checker->httpRequest = [&body] (const juce::URL&, const juce::String&, int) { return juce::MemoryBlock (body.data(), body.size()); };
+    EXPECT_EQ (checkAt ("https://feed.test/quarne.json"), kUpdateFound);
+
+    body.insert (body.find ("\"Faster") + 7, "\xbb\xa6\x03");
+    EXPECT_EQ (checkAt ("https://feed.test/quarne.json"), kCheckFailed);
+    EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("Update check failed: answer is not UTF-8"));
 }

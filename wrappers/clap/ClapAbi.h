@@ -2,7 +2,7 @@
 
 // The part of the CLAP 1.2.7 C ABI that QUARNE and its test host use.
 //
-// Written from the public CLAP specification. Only the binary layout, the
+// Written from the public CLAP 1.2.7 ABI. Only the binary layout, the
 // numbers and the id strings have to match what hosts expect; the names here
 // are ours (namespace clapabi, C++ spelling). Everything is plain data and
 // function pointers with C linkage semantics, so a host built against any

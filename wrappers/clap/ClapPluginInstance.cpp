@@ -1,5 +1,7 @@
 #include "ClapPluginInstance.h"
 
+#include "services/BoundedXml.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -884,7 +886,7 @@ bool ClapPluginInstance::loadState (const clapabi::InputStream& stream)
 
     // Refuse what is not a saved state before the processor sees it, so that
     // a damaged stream leaves the instance as it was.
-    if (data.isEmpty() || juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize())) == nullptr)
+    if (data.isEmpty() || zelk::support::parseBoundedBinaryXml (data.getData(), static_cast<int> (data.getSize())) == nullptr)
         return false;
 
     {

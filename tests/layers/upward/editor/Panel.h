@@ -1,0 +1,2 @@
+// Fixture: the editor may include any layer below it.
+#include "platform/Fine.h"

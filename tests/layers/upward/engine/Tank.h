@@ -1,0 +1,1 @@
+// Fixture: the engine includes nothing of the plug-in's other layers.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Runs a call that must return quickly and measures it. A call that hangs
+// ends the whole test process with a message after hangLimit, so that a hang
+// fails the run instead of stalling it. The call runs on the calling thread
+// (state loads need the message thread).
+namespace quarne::test
+{
+    template <typename Fn>
+    std::chrono::duration<double, std::milli> timedCall (Fn&& fn, const std::string& what,
+                                                         std::chrono::milliseconds hangLimit = std::chrono::seconds (20))
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+
+        std::thread watchdog ([&]
+        {
+            std::unique_lock<std::mutex> l (m);
+            if (! cv.wait_for (l, hangLimit, [&] { return done; }))
+            {
+                std::fprintf (stderr, "\nHANG: %s did not return within %lld ms\n", what.c_str(), (long long) hangLimit.count());
+                std::fflush (stderr);
+                std::_Exit (3);
+            }
+        });
+
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+
+        {
+            const std::lock_guard<std::mutex> l (m);
+            done = true;
+        }
+        cv.notify_one();
+        watchdog.join();
+        return elapsed;
+    }
+}
