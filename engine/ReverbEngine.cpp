@@ -2,6 +2,7 @@
 
 #include "engine/AlgorithmTables.h"
 #include "engine/FlushDenormals.h"
+#include "engine/TailLength.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,18 +125,8 @@ void ReverbEngine::beginBlock (const ReverbBlockParams& p, int n)
 
     eq.configure (p.lowCut, p.highCut, p.air, fs);
 
-    // Decay time in seconds.
-    double T = std::max (static_cast<double> (p.decaySeconds), 0.05);
-    if (cosmicFamily)
-    {
-        const double fb = std::clamp (static_cast<double> (p.feedback), 0.0, 1.0);
-        T = fb >= 0.995 ? 300.0 : std::exp (3.5 * (fb - 0.5)) * voicing.decayScale * std::max (built.spread / 100.0, 0.1) * T;
-        if (voicing.decayScale >= 40.0f)
-            T = std::max (T, 120.0);
-    }
-    if (p.infinite)
-        T = 300.0;
-    T = std::min (T, 300.0);
+    const double T = tankDecaySeconds (p.decaySeconds, cosmicFamily, p.feedback, voicing.decayScale,
+                                       built.spread, p.infinite);
 
     const double Th = T * voicing.highRatio * (p.dark ? 0.6 : 1.0);
     const double Tl = T * voicing.lowRatio * std::clamp (static_cast<double> (p.lowMult), 0.25, 4.0);

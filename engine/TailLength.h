@@ -18,26 +18,41 @@ struct EngineTail
     bool endless = false;      // freeze, infinite decay or COSMIC feedback at its top
 };
 
+// The middle band's 60 dB decay that the tank runs, in seconds: the engine
+// sets its tank from this, and the tail length is worked out from it.
+inline double tankDecaySeconds (double decaySeconds, bool cosmicFamily, double feedback,
+                                double decayScale, double spread, bool infinite) noexcept
+{
+    double T = std::max (decaySeconds, 0.05);
+    if (cosmicFamily)
+    {
+        const double fb = std::clamp (feedback, 0.0, 1.0);
+        T = fb >= 0.995 ? 300.0 : std::exp (3.5 * (fb - 0.5)) * decayScale * std::max (spread / 100.0, 0.1) * T;
+        if (decayScale >= 40.0)
+            T = std::max (T, 120.0);
+    }
+    if (infinite)
+        T = 300.0;
+    return std::min (T, 300.0);
+}
+
 inline EngineTail engineTail (const ReverbBlockParams& p) noexcept
 {
     using namespace algorithms;
 
-    const int family = std::clamp (p.family, 0, 2);
+    const auto family = p.family;
     const auto algorithm = static_cast<std::size_t> (std::clamp (p.algorithm, 0, 11));
 
     EngineTail tail;
-    double T = std::max (static_cast<double> (p.decaySeconds), 0.05);
+    double T = 0.0;
     double lowRatio = 1.0;
 
-    if (family == 2)
+    if (family == Family::cosmic)
     {
         const auto& row = cosmic[algorithm];
         const double spread = std::clamp (static_cast<double> (p.preDelayMs), 10.0, 1000.0);
-        const double fb = std::clamp (static_cast<double> (p.feedback), 0.0, 1.0);
-        tail.endless = fb >= 0.995;
-        T = tail.endless ? 300.0 : std::exp (3.5 * (fb - 0.5)) * row.decayScale * std::max (spread / 100.0, 0.1) * T;
-        if (row.decayScale >= 40.0)
-            T = std::max (T, 120.0);
+        tail.endless = std::clamp (static_cast<double> (p.feedback), 0.0, 1.0) >= 0.995;
+        T = tankDecaySeconds (p.decaySeconds, true, p.feedback, row.decayScale, spread, false);
         lowRatio = row.lowRatio;
 
         // COSMIC's pre-delay follows its shortest line, not the pre-delay knob.
@@ -53,8 +68,10 @@ inline EngineTail engineTail (const ReverbBlockParams& p) noexcept
     }
     else
     {
-        const auto row = family == 1 ? static_cast<std::size_t> (vintage[algorithm].base) : algorithm;
-        lowRatio = classic[row].lowRatio * (family == 1 ? vintage[algorithm].lowMult : 1.0);
+        const bool vintageFamily = family == Family::vintage;
+        T = tankDecaySeconds (p.decaySeconds, false, 0.0, 1.0, 0.0, false);
+        const auto row = vintageFamily ? static_cast<std::size_t> (vintage[algorithm].base) : algorithm;
+        lowRatio = classic[row].lowRatio * (vintageFamily ? vintage[algorithm].lowMult : 1.0);
         tail.preDelayMs = std::max (static_cast<double> (p.preDelayMs), 0.0);
     }
 

@@ -188,7 +188,7 @@ namespace
         explicit Checker (const juce::String& installed)
         {
             checker.currentVersion = installed;
-            checker.httpRequest = [this] (const juce::URL&, const juce::String&, int) { return answer; };
+            checker.httpRequest = [this] (const juce::URL&, const juce::String&, int) { return juce::MemoryBlock (answer.toRawUTF8(), answer.getNumBytesAsUTF8()); };
         }
 
         void check (bool reachable)
@@ -248,7 +248,9 @@ TEST (AboutInformation, TheRecordReadsTheProcessWideChecker)
 
     shared.currentVersion = "1.0.1";
     shared.httpRequest = [] (const juce::URL&, const juce::String&, int) {
-        return juce::File (QUARNE_SERVICES_TEST_DATA).getChildFile ("signed-feed-sample.json").loadFileAsString();
+        juce::MemoryBlock body;
+        juce::File (QUARNE_SERVICES_TEST_DATA).getChildFile ("signed-feed-sample.json").loadFileAsData (body);
+        return body;
     };
     shared.check (true);
 
