@@ -1,0 +1,148 @@
+#include "editor/PresetRows.h"
+
+#include "editor/UserPresetRowCache.h"
+#include "engine/AlgorithmTables.h"
+#include "presets/FactoryBank.h"
+#include "presets/PresetLists.h"
+#include "presets/PresetValues.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace sotrand::ui
+{
+namespace
+{
+    // Halves go to the even neighbour (the default rounding mode).
+    int rounded (float v)
+    {
+        return (int) std::nearbyint (v);
+    }
+
+    int familyIndex (const PresetRow& row)
+    {
+        return juce::jlimit (0, 2, rounded (row.valueOf ("space", 0.0f)));
+    }
+
+    // Six significant digits, no trailing zeros, no locale: 12, 12.5, 10.25.
+    juce::String shortNumber (float v)
+    {
+        std::ostringstream out;
+        out.imbue (std::locale::classic());
+        out << v;
+        return out.str();
+    }
+
+    juce::String decayText (float d)
+    {
+        if (d >= 99.9f)
+            return "INF";
+        return (d < 10.0f ? juce::String (d, 1) : shortNumber (d)) + " S";
+    }
+}
+
+float PresetRow::valueOf (const juce::Identifier& id, float fallback) const
+{
+    if (const auto* v = values.getVarPointer (id))
+        return (float) (double) *v;
+    return fallback;
+}
+
+juce::String familyName (const PresetRow& row)
+{
+    static const char* const names[] { "CLASSIC", "VINTAGE", "COSMIC" };
+    return names[familyIndex (row)];
+}
+
+juce::String presetSummary (const PresetRow& row)
+{
+    const auto family = familyIndex (row);
+    const bool cosmic = family == 2;
+    const auto algo = juce::jlimit (0, 11, rounded (row.valueOf ("algo", 0.0f)));
+
+    juce::StringArray parts;
+    parts.add (juce::String (algorithmName (family, algo)).toUpperCase());
+    parts.add (decayText (row.valueOf ("decay", 2.5f)));
+    parts.add ((cosmic ? "DELAY " : "PRE ") + juce::String (rounded (row.valueOf ("preDelay", 20.0f))) + " MS");
+    if (cosmic)
+        parts.add ("FB " + juce::String (rounded (row.valueOf ("feedback", 50.0f))) + "%");
+
+    const auto shimmer = rounded (row.valueOf ("shimmer", 0.0f));
+    if (shimmer == 1)
+        parts.add ("SHIMMER +7");
+    else if (shimmer >= 2)
+        parts.add ("SHIMMER +12");
+
+    for (const auto* flag : { "freeze", "reverse", "bloom" })
+        if (row.valueOf (flag, 0.0f) >= 0.5f)
+            parts.add (juce::String (flag).toUpperCase());
+
+    for (const auto* amount : { "gate", "duck" })
+        if (const auto v = row.valueOf (amount, 0.0f); v >= 0.5f)
+            parts.add (juce::String (amount).toUpperCase() + " " + juce::String (rounded (v)));
+
+    parts.add ("MIX " + juce::String (rounded (row.valueOf ("mix", 30.0f))) + "%");
+    return parts.joinIntoString (juce::String::fromUTF8 (" \xc2\xb7 "));
+}
+
+zelk::PresetBrowserChipLook chipLookFor (const juce::String& family)
+{
+    if (family == "VINTAGE")
+        return { juce::Colour (0xffc98a3b), juce::Colour (0xff14100a) };
+    if (family == "COSMIC")
+        return { juce::Colour (0xff6f7fc0), juce::Colour (0xff0b1020) };
+    return { juce::Colour (0xffd9b23a), juce::Colour (0xff10151f) };
+}
+
+zelk::PresetBrowserItem toBrowserItem (const PresetRow& row)
+{
+    zelk::PresetBrowserItem item;
+    item.user = row.user;
+    item.index = row.index;
+    item.name = row.name;
+    item.category = row.category;
+    item.description = row.description;
+    item.tags = row.tags;
+    item.hidden = row.hidden;
+    item.quickStartIndex = row.quickStartIndex;
+    item.summary = presetSummary (row);
+    item.family = familyName (row);
+    return item;
+}
+
+std::vector<PresetRow> browserItems (juce::AudioProcessorValueTreeState& tree)
+{
+    const auto hiddenList = presets::hidden();
+    const auto showHidden = presets::showHidden();
+    const auto& featured = presets::featuredPresets();
+
+    std::vector<PresetRow> rows;
+    const auto& factory = presets::factoryPresets();
+    for (size_t i = 0; i < factory.size(); ++i)
+    {
+        const auto& entry = factory[i];
+        const auto hidden = hiddenList.contains (entry.name);
+        if (hidden && ! showHidden)
+            continue;
+
+        PresetRow row;
+        row.index = (int) i;
+        row.name = entry.name;
+        row.category = entry.category;
+        row.description = entry.description;
+        row.tags = entry.tags;
+        row.hidden = hidden;
+        for (size_t f = 0; f < featured.size(); ++f)
+            if (featured[f].name == entry.name)
+                row.quickStartIndex = (int) f;
+        row.values = presets::targetValues (tree, presets::factoryValues (entry));
+        rows.push_back (std::move (row));
+    }
+
+    for (auto& row : UserPresetRowCache::instance().rows (tree))
+        rows.push_back (std::move (row));
+
+    return rows;
+}
+}
