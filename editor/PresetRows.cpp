@@ -20,9 +20,17 @@ namespace
         return (int) std::nearbyint (v);
     }
 
+    // Made once: an identifier made from text looks it up in the string pool.
+    namespace ids
+    {
+        const juce::Identifier space { "space" }, algo { "algo" }, decay { "decay" }, preDelay { "preDelay" },
+                               feedback { "feedback" }, shimmer { "shimmer" }, freeze { "freeze" },
+                               reverse { "reverse" }, bloom { "bloom" }, gate { "gate" }, duck { "duck" }, mix { "mix" };
+    }
+
     int familyIndex (const PresetRow& row)
     {
-        return juce::jlimit (0, 2, rounded (row.valueOf ("space", 0.0f)));
+        return juce::jlimit (0, 2, rounded (row.valueOf (ids::space, 0.0f)));
     }
 
     // Six significant digits, no trailing zeros, no locale: 12, 12.5, 10.25.
@@ -32,6 +40,20 @@ namespace
         out.imbue (std::locale::classic());
         out << v;
         return out.str();
+    }
+
+    // The bank never changes and every parameter tree has the same layout, so
+    // what loading each factory preset would set is worked out once.
+    const juce::NamedValueSet& factoryTargetValues (juce::AudioProcessorValueTreeState& tree, size_t index)
+    {
+        static const auto all = [&tree]
+        {
+            std::vector<juce::NamedValueSet> values;
+            for (const auto& entry : presets::factoryPresets())
+                values.push_back (presets::targetValues (tree, presets::factoryValues (entry)));
+            return values;
+        }();
+        return all[index];
     }
 
     juce::String decayText (float d)
@@ -59,30 +81,30 @@ juce::String presetSummary (const PresetRow& row)
 {
     const auto family = familyIndex (row);
     const bool cosmic = family == 2;
-    const auto algo = juce::jlimit (0, 11, rounded (row.valueOf ("algo", 0.0f)));
+    const auto algo = juce::jlimit (0, 11, rounded (row.valueOf (ids::algo, 0.0f)));
 
     juce::StringArray parts;
     parts.add (juce::String (algorithmName (family, algo)).toUpperCase());
-    parts.add (decayText (row.valueOf ("decay", 2.5f)));
-    parts.add ((cosmic ? "DELAY " : "PRE ") + juce::String (rounded (row.valueOf ("preDelay", 20.0f))) + " MS");
+    parts.add (decayText (row.valueOf (ids::decay, 2.5f)));
+    parts.add ((cosmic ? "DELAY " : "PRE ") + juce::String (rounded (row.valueOf (ids::preDelay, 20.0f))) + " MS");
     if (cosmic)
-        parts.add ("FB " + juce::String (rounded (row.valueOf ("feedback", 50.0f))) + "%");
+        parts.add ("FB " + juce::String (rounded (row.valueOf (ids::feedback, 50.0f))) + "%");
 
-    const auto shimmer = rounded (row.valueOf ("shimmer", 0.0f));
+    const auto shimmer = rounded (row.valueOf (ids::shimmer, 0.0f));
     if (shimmer == 1)
         parts.add ("SHIMMER +7");
     else if (shimmer >= 2)
         parts.add ("SHIMMER +12");
 
-    for (const auto* flag : { "freeze", "reverse", "bloom" })
-        if (row.valueOf (flag, 0.0f) >= 0.5f)
-            parts.add (juce::String (flag).toUpperCase());
+    for (const auto* flag : { &ids::freeze, &ids::reverse, &ids::bloom })
+        if (row.valueOf (*flag, 0.0f) >= 0.5f)
+            parts.add (flag->toString().toUpperCase());
 
-    for (const auto* amount : { "gate", "duck" })
-        if (const auto v = row.valueOf (amount, 0.0f); v >= 0.5f)
-            parts.add (juce::String (amount).toUpperCase() + " " + juce::String (rounded (v)));
+    for (const auto* amount : { &ids::gate, &ids::duck })
+        if (const auto v = row.valueOf (*amount, 0.0f); v >= 0.5f)
+            parts.add (amount->toString().toUpperCase() + " " + juce::String (rounded (v)));
 
-    parts.add ("MIX " + juce::String (rounded (row.valueOf ("mix", 30.0f))) + "%");
+    parts.add ("MIX " + juce::String (rounded (row.valueOf (ids::mix, 30.0f))) + "%");
     return parts.joinIntoString (juce::String::fromUTF8 (" \xc2\xb7 "));
 }
 
@@ -136,7 +158,7 @@ std::vector<PresetRow> browserItems (juce::AudioProcessorValueTreeState& tree)
         for (size_t f = 0; f < featured.size(); ++f)
             if (featured[f].name == entry.name)
                 row.quickStartIndex = (int) f;
-        row.values = presets::targetValues (tree, presets::factoryValues (entry));
+        row.values = factoryTargetValues (tree, i);
         rows.push_back (std::move (row));
     }
 

@@ -9,19 +9,26 @@ namespace sotrand::ui
 {
 namespace
 {
-    // Nanosecond times: a file rewritten within the same second is still seen.
-    bool stampOf (const juce::File& file, std::int64_t& modified, std::uintmax_t& size)
+    using Clock = std::filesystem::file_time_type::clock;
+
+    // A change later than this before the read may share its time stamp
+    // with a change after the read.
+    constexpr auto kSettleTime = std::chrono::seconds (2);
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
+
+    bool stampOf (const juce::File& file, Clock::time_point& modified, std::uintmax_t& size)
     {
         std::error_code error;
-        const std::filesystem::path path (file.getFullPathName().toStdString());
-        const auto time = std::filesystem::last_write_time (path, error);
+        const auto path = pathOf (file);
+        modified = std::filesystem::last_write_time (path, error);
         if (error)
             return false;
         size = std::filesystem::file_size (path, error);
-        if (error)
-            return false;
-        modified = (std::int64_t) time.time_since_epoch().count();
-        return true;
+        return ! error;
     }
 
     std::optional<PresetRow> readRow (const juce::File& file, juce::AudioProcessorValueTreeState& tree)
@@ -52,6 +59,25 @@ void UserPresetRowCache::clear()
 {
     entries.clear();
     reads = 0;
+    listedFolder = juce::File();
+    listing.clear();
+}
+
+const juce::Array<juce::File>& UserPresetRowCache::files()
+{
+    const auto folder = presets::presetFolder();
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time (pathOf (folder), error);
+    const auto stamp = error ? std::int64_t (0) : (std::int64_t) modified.time_since_epoch().count();
+
+    if (error || folder != listedFolder || ! listingSettled || stamp != listingModified)
+    {
+        listingSettled = ! error && modified + kSettleTime < Clock::now();
+        listing = presets::userPresetFiles();
+        listedFolder = folder;
+        listingModified = stamp;
+    }
+    return listing;
 }
 
 std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeState& tree)
@@ -59,23 +85,28 @@ std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeSt
     std::vector<PresetRow> out;
     std::unordered_map<std::string, Entry> kept;
 
-    const auto files = presets::userPresetFiles();
-    for (int i = 0; i < files.size(); ++i)
+    const auto& listed = files();
+    for (int i = 0; i < listed.size(); ++i)
     {
-        const auto& file = files.getReference (i);
+        const auto& file = listed.getReference (i);
         auto path = file.getFullPathName().toStdString();
 
         Entry entry;
-        if (! stampOf (file, entry.modified, entry.size))
+        Clock::time_point modified;
+        if (! stampOf (file, modified, entry.size))
             continue;
+        entry.modified = (std::int64_t) modified.time_since_epoch().count();
 
         const auto found = entries.find (path);
-        if (found != entries.end() && found->second.modified == entry.modified && found->second.size == entry.size)
+        if (found != entries.end() && found->second.settled
+            && found->second.modified == entry.modified && found->second.size == entry.size)
         {
             entry.row = std::move (found->second.row);
+            entry.settled = true;
         }
         else
         {
+            entry.settled = modified + kSettleTime < Clock::now();
             entry.row = readRow (file, tree);
             ++reads;
         }

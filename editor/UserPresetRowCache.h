@@ -11,7 +11,10 @@ namespace sotrand::ui
 {
     // The rows of the user preset files, kept per file while its modification
     // time and size stay the same, so that listing presets again reads only
-    // the files that changed. One per process, message thread only.
+    // the files that changed. File times are coarse (a few milliseconds, whole
+    // seconds on some file systems), so a file changed shortly before it was
+    // read is read again until it has settled. One per process, message
+    // thread only.
     class UserPresetRowCache
     {
     public:
@@ -26,14 +29,24 @@ namespace sotrand::ui
         void clear();
 
     private:
+        const juce::Array<juce::File>& files();
+
         struct Entry
         {
             std::int64_t modified = 0;
             std::uintmax_t size = 0;
+            bool settled = false;           // changed well before it was read
             std::optional<PresetRow> row;   // none: the file could not be read
         };
 
         std::unordered_map<std::string, Entry> entries;
+
+        // The listing, kept while the folder's own time stamp stays the same
+        // (adding, removing or renaming a file changes it).
+        juce::File listedFolder;
+        juce::Array<juce::File> listing;
+        std::int64_t listingModified = 0;
+        bool listingSettled = false;
         int reads = 0;
     };
 }

@@ -331,11 +331,32 @@ TEST_F (PresetRows, HideAndRecentGoThroughTheLists)
     EXPECT_EQ (c.getRecent().joinIntoString ("|"), "U:Mine|F:Init");
 }
 
+namespace
+{
+    // Files as a user has them: written long ago. Times are set in whole
+    // seconds, so each call goes back a second further than the one before.
+    void age (const juce::File& file, juce::RelativeTime by = juce::RelativeTime::hours (1))
+    {
+        static int calls = 0;
+        const auto when = juce::Time::getCurrentTime() - by - juce::RelativeTime::seconds (++calls);
+        ASSERT_TRUE (file.setLastModificationTime (when));
+    }
+
+    // The files and the folder that lists them.
+    void ageAll()
+    {
+        for (const auto& f : sotrand::presets::userPresetFiles())
+            age (f);
+        age (sotrand::presets::presetFolder());
+    }
+}
+
 TEST_F (PresetRows, UserRowsAreReadOnlyWhenTheirFilesChange)
 {
     auto& cache = sotrand::ui::UserPresetRowCache::instance();
     for (int i = 0; i < 20; ++i)
         save ("Preset " + juce::String (i), { { "decay", 1.0 + i } });
+    ageAll();
 
     EXPECT_EQ (rows().size(), 173u);
     EXPECT_EQ (cache.fileReads(), 20);
@@ -344,13 +365,14 @@ TEST_F (PresetRows, UserRowsAreReadOnlyWhenTheirFilesChange)
     EXPECT_EQ (rows().size(), 173u);
     EXPECT_EQ (cache.fileReads(), 20);
 
-    // A file rewritten at once with the same size is read again.
+    // A file rewritten with the same size is read again.
     const auto file = sotrand::presets::fileForName ("Preset 3");
     const auto before = file.loadFileAsString();
     auto after = before.replace ("decay=\"4.0\"", "decay=\"5.0\"");
     ASSERT_NE (after, before);
     ASSERT_EQ (after.length(), before.length());
     ASSERT_TRUE (file.replaceWithText (after));
+    age (file, juce::RelativeTime::minutes (30));
     auto all = rows();
     EXPECT_EQ (cache.fileReads(), 21);
     EXPECT_FLOAT_EQ (find (all, true, "Preset 3")->valueOf ("decay", 0.0f), 5.0f);
@@ -359,6 +381,9 @@ TEST_F (PresetRows, UserRowsAreReadOnlyWhenTheirFilesChange)
     save ("Preset 20", {});
     ASSERT_TRUE (sotrand::presets::deletePreset ("Preset 4"));
     ASSERT_EQ (sotrand::presets::renamePreset ("Preset 5", "Renamed"), "Renamed");
+    age (sotrand::presets::fileForName ("Preset 20"));
+    age (sotrand::presets::fileForName ("Renamed"));
+    age (sotrand::presets::presetFolder());
     all = rows();
     EXPECT_EQ (all.size(), 173u);
     EXPECT_EQ (find (all, true, "Preset 4"), nullptr);
@@ -372,12 +397,29 @@ TEST_F (PresetRows, UserRowsAreReadOnlyWhenTheirFilesChange)
         EXPECT_EQ (all[i].index, (int) i - 153);
 
     // A file that cannot be read is not tried again until it changes.
-    writeRaw ("Broken.quarne", "not a preset at all");
+    age (writeRaw ("Broken.quarne", "not a preset at all"));
+    age (sotrand::presets::presetFolder());
     EXPECT_EQ (rows().size(), 173u);
     EXPECT_EQ (cache.fileReads(), 24);
     EXPECT_EQ (rows().size(), 173u);
     EXPECT_EQ (cache.fileReads(), 24);
-    writeRaw ("Broken.quarne", R"(<QUARNEPRESET decay="2"/>)");
+    age (writeRaw ("Broken.quarne", R"(<QUARNEPRESET decay="2"/>)"), juce::RelativeTime::minutes (30));
     EXPECT_EQ (rows().size(), 174u);
     EXPECT_EQ (cache.fileReads(), 25);
+}
+
+TEST_F (PresetRows, AFreshFileIsReadUntilItHasSettled)
+{
+    // File times are coarse: two writes close together may leave the same
+    // time and size. A file changed just before it was read is read again.
+    const auto file = save ("Fresh", { { "decay", 4.0 } });
+    const auto stamp = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (300);
+    ASSERT_TRUE (file.setLastModificationTime (stamp));
+    EXPECT_FLOAT_EQ (find (rows(), true, "Fresh")->valueOf ("decay", 0.0f), 4.0f);
+
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (file.replaceWithText (text.replace ("decay=\"4.0\"", "decay=\"7.0\"")));
+    ASSERT_TRUE (file.setLastModificationTime (stamp));
+    ASSERT_EQ (file.getSize(), (juce::int64) text.getNumBytesAsUTF8());
+    EXPECT_FLOAT_EQ (find (rows(), true, "Fresh")->valueOf ("decay", 0.0f), 7.0f);
 }
