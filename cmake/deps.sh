@@ -9,6 +9,7 @@ packages=(
     xvfb xauth
     zam-plugins
     ccache
+    fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(python3 openssl)
@@ -27,3 +28,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
     $sudo_cmd apt-get update -qq
     $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Fonts with no Debian package come from npm.
+"$(dirname "$0")/fetch-fonts.sh"

@@ -1,0 +1,240 @@
+#include "Compat.h"
+
+#if JUCE_LINUX && JUCE_MAJOR_VERSION < 8
+ #include <ft2build.h>
+ #include FT_FREETYPE_H
+#endif
+
+#include <map>
+#include <utility>
+
+namespace zelk::compat
+{
+    juce::Typeface::Ptr typefaceFromFontFile (const void* data, size_t size)
+    {
+        if (data == nullptr || size == 0)
+            return nullptr;
+       #if JUCE_LINUX && JUCE_MAJOR_VERSION < 8
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType (&library) != 0)
+            return nullptr;
+        FT_Face face = nullptr;
+        auto readable = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), (FT_Long) size, 0, &face) == 0
+                        && face != nullptr && face->num_charmaps > 0;
+        if (face != nullptr)
+            FT_Done_Face (face);
+        FT_Done_FreeType (library);
+        if (! readable)
+            return nullptr;
+       #endif
+        auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
+        if (typeface == nullptr || typeface->getName().isEmpty())
+            return nullptr;
+        return typeface;
+    }
+
+   #if JUCE_MAJOR_VERSION >= 8
+    juce::Font fontOf (juce::Typeface::Ptr typeface, float height)
+    {
+        if (typeface == nullptr)
+            return juce::Font (juce::FontOptions().withHeight (height));
+        return juce::Font (juce::FontOptions (typeface).withHeight (height));
+    }
+
+    bool hasGlyph (const juce::Font& font, juce::juce_wchar character)
+    {
+        if (juce::CharacterFunctions::isWhitespace (character))
+            return true;
+        auto typeface = font.getTypefacePtr();
+        return typeface != nullptr && typeface->getNominalGlyphForCodepoint (character).has_value();
+    }
+
+    float textWidth (const juce::Font& font, const juce::String& text)
+    {
+        return juce::GlyphArrangement::getStringWidth (font, text);
+    }
+
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification, bool useEllipsis)
+    {
+        g.drawText (text, area, justification, useEllipsis);
+    }
+   #else
+    juce::Font fontOf (juce::Typeface::Ptr typeface, float height)
+    {
+        if (typeface == nullptr)
+            return juce::Font (height);
+        juce::Font font (typeface);
+        font.setHeight (height);
+        return font;
+    }
+
+    namespace
+    {
+        // A missing character comes back from a font file as the file's
+        // missing-glyph outline; U+FFFF is never mapped, so its outline is that box.
+        bool typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
+        {
+            static std::map<std::pair<juce::Typeface*, juce::juce_wchar>, bool> known;
+            auto key = std::make_pair (&typeface, character);
+            if (auto found = known.find (key); found != known.end())
+                return found->second;
+
+            juce::Path glyph, missing;
+            auto drawn = typeface.getOutlineForGlyph ((int) character, glyph);
+            typeface.getOutlineForGlyph (0xffff, missing);
+            auto result = drawn && ! glyph.isEmpty()
+                          && (glyph != missing
+                              || typeface.getStringWidth (juce::String::charToString (character))
+                                     != typeface.getStringWidth (juce::String::charToString (0xffff)));
+            known[key] = result;
+            return result;
+        }
+
+        struct Run
+        {
+            juce::Font font;
+            juce::String text;
+        };
+
+        // Splits text into runs of one font each; empty when the font draws all of it.
+        std::vector<Run> runsOf (const juce::Font& font, const juce::String& text)
+        {
+            std::vector<Run> runs;
+            bool anyMissing = false;
+            for (auto t = text.getCharPointer(); ! t.isEmpty();)
+            {
+                auto c = t.getAndAdvance();
+                auto drawnBy = fontDrawing (font, c);
+                auto own = drawnBy == font;
+                anyMissing = anyMissing || ! own;
+                if (runs.empty() || ! (runs.back().font == drawnBy))
+                    runs.push_back ({ drawnBy, {} });
+                runs.back().text += juce::String::charToString (c);
+            }
+            if (! anyMissing)
+                runs.clear();
+            return runs;
+        }
+
+        // Glyphs of the runs on one baseline, cut like GlyphArrangement's
+        // curtailed line: a glyph that ends past maxWidth + 1 ends the line.
+        juce::GlyphArrangement layOut (const juce::Font& font, const std::vector<Run>& runs,
+                                       float maxWidth, bool useEllipsis)
+        {
+            juce::GlyphArrangement glyphs;
+            float x = 0.0f;
+            bool cut = false;
+            for (auto& run : runs)
+            {
+                juce::Array<int> numbers;
+                juce::Array<float> offsets;
+                run.font.getGlyphPositions (run.text, numbers, offsets);
+                auto t = run.text.getCharPointer();
+                for (int i = 0; i < numbers.size() && ! cut; ++i)
+                {
+                    if (x + offsets[i + 1] > maxWidth + 1.0f)
+                    {
+                        cut = true;
+                        break;
+                    }
+                    auto white = t.isWhitespace();
+                    glyphs.addGlyph ({ run.font, t.getAndAdvance(), numbers[i], x + offsets[i], 0.0f,
+                                       offsets[i + 1] - offsets[i], white });
+                }
+                if (cut)
+                    break;
+                x += offsets.getLast();
+            }
+
+            if (cut && useEllipsis && glyphs.getNumGlyphs() >= 3)
+            {
+                auto dot = font.getStringWidthFloat (".");
+                float at = 0.0f;
+                while (glyphs.getNumGlyphs() > 0)
+                {
+                    at = glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getLeft();
+                    glyphs.removeRangeOfGlyphs (glyphs.getNumGlyphs() - 1, 1);
+                    if (at + dot * 3.0f <= maxWidth)
+                        break;
+                }
+                juce::Array<int> numbers;
+                juce::Array<float> offsets;
+                font.getGlyphPositions (".", numbers, offsets);
+                for (int i = 0; i < 3 && at <= maxWidth; ++i, at += dot)
+                    glyphs.addGlyph ({ font, '.', numbers.getFirst(), at, 0.0f, dot, false });
+            }
+            return glyphs;
+        }
+    }
+
+    bool hasGlyph (const juce::Font& font, juce::juce_wchar character)
+    {
+        if (juce::CharacterFunctions::isWhitespace (character))
+            return true;
+        auto typeface = font.getTypefacePtr();
+        return typeface != nullptr && typefaceHasGlyph (*typeface, character);
+    }
+
+    float textWidth (const juce::Font& font, const juce::String& text)
+    {
+        auto runs = runsOf (font, text);
+        if (runs.empty())
+            return font.getStringWidthFloat (text);
+        float width = 0.0f;
+        for (auto& run : runs)
+            width += run.font.getStringWidthFloat (run.text);
+        return width;
+    }
+
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification, bool useEllipsis)
+    {
+        auto font = g.getCurrentFont();
+        auto runs = runsOf (font, text);
+        if (runs.empty())
+        {
+            g.drawText (text, area, justification, useEllipsis);
+            return;
+        }
+
+        auto glyphs = layOut (font, runs, area.getWidth(), useEllipsis);
+        if (glyphs.getNumGlyphs() == 0)
+            return;
+
+        // Placed by the line box of the text's own font, so that a fallback
+        // glyph with taller metrics does not move the line.
+        auto last = glyphs.getGlyph (glyphs.getNumGlyphs() - 1);
+        juce::Rectangle<float> line (0.0f, -font.getAscent(), last.getRight(), font.getHeight());
+        auto dx = area.getX();
+        if (justification.testFlags (juce::Justification::horizontallyCentred))
+            dx += (area.getWidth() - line.getWidth()) * 0.5f;
+        else if (justification.testFlags (juce::Justification::right))
+            dx += area.getWidth() - line.getRight();
+        auto dy = area.getY();
+        if (justification.testFlags (juce::Justification::top))
+            dy -= line.getY();
+        else if (justification.testFlags (juce::Justification::bottom))
+            dy += area.getHeight() - line.getBottom();
+        else
+            dy += (area.getHeight() - line.getHeight()) * 0.5f - line.getY();
+        glyphs.moveRangeOfGlyphs (0, -1, dx, dy);
+        glyphs.draw (g);
+    }
+   #endif
+
+    juce::Font fallbackFontFor (const juce::Font& font)
+    {
+        auto fallback = fontOf (symbolTypeface(), font.getHeight());
+        fallback.setExtraKerningFactor (font.getExtraKerningFactor());
+        return fallback;
+    }
+
+    juce::Font fontDrawing (const juce::Font& font, juce::juce_wchar character)
+    {
+        if (hasGlyph (font, character))
+            return font;
+        auto fallback = fallbackFontFor (font);
+        return hasGlyph (fallback, character) ? fallback : font;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The one place that knows which JUCE the kit is built on. JUCE 7 has no
+// FontOptions, measures text with the font itself, and draws a character its
+// font lacks as the font's empty box; JUCE 8 falls back to another font by
+// itself. The kit builds its fonts and draws and measures its text through
+// these functions so that both behave alike.
+namespace zelk::compat
+{
+    // A font of the typeface at the height. A null typeface gives JUCE's
+    // default font at that height: JUCE 7's Font (Typeface::Ptr) would
+    // dereference it.
+    juce::Font fontOf (juce::Typeface::Ptr typeface, float height);
+
+    // A typeface made from font-file bytes; null when they are no readable
+    // font. JUCE 7 on Linux crashes on bytes FreeType cannot open (and on a
+    // font with no character map), so the bytes are tried first.
+    juce::Typeface::Ptr typefaceFromFontFile (const void* data, size_t size);
+
+    // True when the font's typeface draws the character with a glyph of its
+    // own (white space counts as drawn), not with its missing-glyph box.
+    bool hasGlyph (const juce::Font& font, juce::juce_wchar character);
+
+    // The font that draws what the kit's fonts lack (arrows, stars,
+    // triangles), at the height and letter spacing of the given font.
+    juce::Font fallbackFontFor (const juce::Font& font);
+
+    // The font that actually draws the character when text is drawn in font.
+    juce::Font fontDrawing (const juce::Font& font, juce::juce_wchar character);
+
+    // Width of one line of text as drawText lays it out.
+    float textWidth (const juce::Font& font, const juce::String& text);
+
+    // One line of text in the graphics' current font, placed and curtailed
+    // like juce::Graphics::drawText; characters the font lacks are drawn in
+    // its fallback font.
+    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification, bool useEllipsis);
+
+    // The typeface behind fallbackFontFor; never null (defined beside the
+    // kit's fonts).
+    juce::Typeface::Ptr symbolTypeface();
+}
