@@ -1,0 +1,169 @@
+// The browser's rename and delete dialogs, and keys typed into its search
+// box, on a display (run under xvfb-run).
+#include "BrowserDriver.h"
+
+using namespace browser_test;
+
+namespace
+{
+    juce::AlertWindow* openAlert()
+    {
+        runLoop (30);
+        auto* manager = juce::ModalComponentManager::getInstance();
+        return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
+    }
+
+    void dismiss (juce::AlertWindow& alert, int result)
+    {
+        alert.exitModalState (result);
+        runLoop (60);
+    }
+
+    const zelk::PresetBrowserItem& userRow (zelk::PresetBrowser& b)
+    {
+        return b.state().items.back();
+    }
+}
+
+TEST (BrowserDialogs, Rename)
+{
+    struct Case { const char* typed; int result; const char* returns; const char* expectCall; const char* selected; };
+    const Case cases[] {
+        { "  Big Hall  ", 1, "Big Hall", "My Vocal Hall>Big Hall", "U:Big Hall" },
+        { "Odd/Name", 1, "OddName", "My Vocal Hall>Odd/Name", "U:OddName" },   // the owner's cleaned name is followed
+        { "Big Hall", 1, "", "My Vocal Hall>Big Hall", "U:My Vocal Hall" },    // the rename failed
+        { "My Vocal Hall", 1, "x", "", "U:My Vocal Hall" },                    // unchanged
+        { "   ", 1, "x", "", "U:My Vocal Hall" },                              // blank
+        { "Big Hall", 0, "x", "", "U:My Vocal Hall" },                         // Cancel
+    };
+
+    for (const auto& c : cases)
+    {
+        quarne::test::BrowserRecorder rec;
+        rec.current = "U:My Vocal Hall";
+        juce::StringArray calls;
+        int refreshes = 0;
+        auto callbacks = rec.callbacks();
+        callbacks.getItems = [&] { ++refreshes; return rec.items; };
+        callbacks.rename = [&] (const zelk::PresetBrowserItem& i, const juce::String& n)
+        {
+            calls.add (i.name + ">" + n);
+            if (juce::String (c.returns).isNotEmpty())
+                rec.items.back().name = c.returns;
+            return juce::String (c.returns);
+        };
+        zelk::PresetBrowser b (callbacks);
+        b.setSize (1180, 560);
+        const auto before = refreshes;
+
+        b.rename (userRow (b));
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Rename preset");
+        EXPECT_EQ (alert->getTextEditorContents ("name"), "My Vocal Hall");
+        alert->getTextEditor ("name")->setText (c.typed);
+        dismiss (*alert, c.result);
+
+        EXPECT_EQ (calls.joinIntoString ("|"), juce::String (c.expectCall)) << c.typed;
+        EXPECT_EQ (b.state().selectedKey, juce::String (c.selected)) << c.typed;
+        EXPECT_EQ (refreshes > before, calls.size() > 0) << c.typed;
+    }
+}
+
+TEST (BrowserDialogs, Delete)
+{
+    for (int result : { 1, 0 })
+    {
+        quarne::test::BrowserRecorder rec;
+        juce::StringArray removed;
+        auto callbacks = rec.callbacks();
+        callbacks.remove = [&] (const zelk::PresetBrowserItem& i)
+        {
+            removed.add (i.key());
+            rec.items.pop_back();
+            return true;
+        };
+        zelk::PresetBrowser b (callbacks);
+        b.setSize (1180, 560);
+
+        // DELETE works on the selected user row only.
+        b.select (b.state().items.front());
+        b.deleteKey().triggerClick();
+        runLoop (30);
+        EXPECT_EQ (openAlert(), nullptr);
+
+        b.select (userRow (b));
+        b.deleteKey().triggerClick();
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Delete preset");
+        dismiss (*alert, result);
+
+        EXPECT_EQ (removed.joinIntoString ("|"), result == 1 ? "U:My Vocal Hall" : "");
+        EXPECT_EQ (b.state().items.size(), result == 1 ? 153u : 154u);
+        EXPECT_EQ (b.deleteKey().isEnabled(), result == 0);
+    }
+}
+
+TEST (BrowserDialogs, AnswersForADeletedBrowserDoNothing)
+{
+    for (bool renaming : { true, false })
+    {
+        quarne::test::BrowserRecorder rec;
+        int calls = 0;
+        auto callbacks = rec.callbacks();
+        callbacks.rename = [&] (const zelk::PresetBrowserItem&, const juce::String&) { ++calls; return juce::String ("New"); };
+        callbacks.remove = [&] (const zelk::PresetBrowserItem&) { ++calls; return true; };
+        auto b = std::make_unique<zelk::PresetBrowser> (callbacks);
+        const auto row = userRow (*b);
+        renaming ? b->rename (row) : b->remove (row);
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        if (renaming)
+            alert->getTextEditor ("name")->setText ("New");
+        b.reset();
+        dismiss (*alert, 1);
+        EXPECT_EQ (calls, 0);
+    }
+}
+
+TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
+{
+    Fixture f (true);
+    f.rec.current = "";
+    zelk::PresetBrowser b (f.rec.callbacks());
+    b.setBounds (0, 0, 1180, 560);
+    b.addToDesktop (0);
+    b.setVisible (true);
+    b.toFront (true);
+    runLoop (100);
+    b.searchBox().grabKeyboardFocus();
+    runLoop (100);
+    ASSERT_TRUE (b.searchBox().hasKeyboardFocus (false));
+    auto* peer = b.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Typing filters; the arrows walk the filtered rows and load them (KEEP
+    // OPEN is on); Return loads and closes.
+    b.searchBox().insertTextAtCaret ("snare");
+    runLoop (50);
+    const auto rows = b.visibleItems();
+    ASSERT_GE (rows.size(), 3u);
+
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0].key() + "|" + rows[1].key() + "|" + rows[0].key());
+    EXPECT_EQ (f.rec.closes, 0);
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (f.rec.loads.size(), 4);
+    EXPECT_EQ (f.rec.closes, 1);
+
+    // Other keys still edit the text; Escape asks to close.
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (b.searchBox().getText(), "snar");
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    runLoop (50);
+    EXPECT_EQ (f.rec.closes, 2);
+    b.removeFromDesktop();
+}
