@@ -2,6 +2,7 @@
 
 #include "kit/Compat.h"
 #include "kit/Dialogs.h"
+#include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
@@ -9,9 +10,6 @@ namespace zelk
 {
 namespace
 {
-    using browserpending::drawFieldFrame;
-    using browserpending::styleTextEditor;
-
     constexpr int kListX = 262;
     constexpr int kListTop = 108;
     constexpr int kFirstRowY = 140;
@@ -176,8 +174,9 @@ void PresetBrowser::updateKeys()
     repaint();
 }
 
-void PresetBrowser::requestClose() const
+void PresetBrowser::requestClose()
 {
+    stopTimer();
     if (callbacks.close != nullptr)
         callbacks.close();
 }
@@ -187,7 +186,6 @@ void PresetBrowser::requestClose() const
 // click fall through to whatever lies under the list.
 void PresetBrowser::timerCallback()
 {
-    stopTimer();
     requestClose();
 }
 
@@ -606,7 +604,6 @@ void PresetBrowser::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown() || inStarCell (e.getPosition()) || rowAt (e.getPosition()) < 0)
         return;
-    stopTimer();
     requestClose();
 }
 

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kit/BrowserPendingKit.h"
+#include "kit/Keys.h"
 #include "kit/PresetBrowserCallbacks.h"
 #include "kit/PresetBrowserModel.h"
 
@@ -22,7 +22,6 @@ namespace zelk
         using Item = PresetBrowserItem;
         using ChipLook = PresetBrowserChipLook;
         using Callbacks = PresetBrowserCallbacks;
-        using GlassButton = browserpending::GlassButton;
 
         explicit PresetBrowser (Callbacks callbacks);
         ~PresetBrowser() override;
@@ -92,7 +91,7 @@ namespace zelk
         int hoverRow = -1;
 
         bool keepOpenOn() const { return callbacks.getKeepOpen != nullptr && callbacks.getKeepOpen(); }
-        void requestClose() const;
+        void requestClose();
         void timerCallback() override;
 
         int categoryAt (juce::Point<int> p) const;

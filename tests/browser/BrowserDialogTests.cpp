@@ -2,6 +2,11 @@
 // box, on a display (run under xvfb-run).
 #include "BrowserDriver.h"
 
+#include "editor/PresetCallbacks.h"
+#include "presets/PresetLists.h"
+#include "presets/UserPresets.h"
+#include "processor/QuarneProcessor.h"
+
 using namespace browser_test;
 
 namespace
@@ -166,4 +171,45 @@ TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
     runLoop (50);
     EXPECT_EQ (f.rec.closes, 2);
     b.removeFromDesktop();
+}
+
+TEST (BrowserDialogs, DeletingTheLoadedUserPresetOverRealFiles)
+{
+    sotrand::presets::presetFolder().deleteRecursively();
+    QuarneProcessor processor;
+    sotrand::presets::Preset preset;
+    preset.name = "Studio A";
+    preset.values.set ("decay", 3.0);
+    juce::String saved;
+    ASSERT_EQ (sotrand::presets::savePreset (preset, false, saved), sotrand::presets::saved);
+    ASSERT_TRUE (processor.platform.loadUserPreset ("Studio A"));
+    sotrand::presets::setFavourites ({ "U:Studio A", "F:Init" });
+
+    auto callbacks = sotrand::ui::presetCallbacks (processor);
+    {
+        zelk::PresetBrowser b (callbacks);
+        b.setSize (1180, 560);
+        ASSERT_NE (b.selectedItem(), nullptr);
+        EXPECT_EQ (b.selectedItem()->key(), "U:Studio A");
+        EXPECT_EQ (b.state().items.size(), 154u);
+        EXPECT_TRUE (b.deleteKey().isEnabled());
+
+        b.deleteKey().triggerClick();
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        dismiss (*alert, 1);
+
+        EXPECT_FALSE (sotrand::presets::fileForName ("Studio A").exists());
+        EXPECT_EQ (b.state().items.size(), 153u);
+        EXPECT_EQ (b.selectedItem(), nullptr);
+        EXPECT_FALSE (b.deleteKey().isEnabled());
+        EXPECT_FALSE (b.loadKey().isEnabled());
+        EXPECT_EQ (sotrand::presets::favourites().joinIntoString ("|"), "F:Init");
+    }
+
+    // Opened again, nothing is selected: the sound now counts as from a file.
+    zelk::PresetBrowser again (callbacks);
+    again.setSize (1180, 560);
+    EXPECT_EQ (again.state().selectedKey, "");
+    EXPECT_EQ (again.state().scroll, 0);
 }
