@@ -64,7 +64,6 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
     search.setFont (typeface (1, 17.0f, 0.02f));
     search.setTextToShowWhenEmpty ("Search presets, tags, descriptions...", alpha255 (kThemeTextDim, 191));
     search.addListener (this);
-    search.addKeyListener (&searchKeys);
     addAndMakeVisible (search);
 
     const std::pair<GlassButton*, const char*> keys[] {
@@ -122,7 +121,6 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
 
 PresetBrowser::~PresetBrowser()
 {
-    search.removeKeyListener (&searchKeys);
     search.removeListener (this);
 }
 
@@ -650,11 +648,14 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool PresetBrowser::SearchKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::returnKey)
-        return browser.keyPressed (key);
-    return false;
+    const auto mods = key.getModifiers();
+    const bool plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
+    if (plain && (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)
+                  || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+    return juce::TextEditor::keyPressed (key);
 }
 
 juce::String PresetBrowser::getTooltip()

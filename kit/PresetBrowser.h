@@ -71,21 +71,18 @@ namespace zelk
         void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     private:
-        // Up, Down and Return typed into the search box go to the list.
-        struct SearchKeys : juce::KeyListener
+        // A one-line box: plain Up, Down and Return go on to the list.
+        struct SearchBox : juce::TextEditor
         {
-            explicit SearchKeys (PresetBrowser& b) : browser (b) {}
-            bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
-            PresetBrowser& browser;
+            bool keyPressed (const juce::KeyPress& key) override;
         };
 
         Callbacks callbacks;
         PresetBrowserModel model;
 
-        juce::TextEditor search;
+        SearchBox search;
         GlassButton factory { "FACTORY" }, user { "USER" }, del { "DELETE" }, saveAs { "SAVE AS..." },
                     load { "LOAD" }, keepOpen { "KEEP OPEN" };
-        SearchKeys searchKeys { *this };
 
         int hoverCategory = -1;
         int hoverRow = -1;

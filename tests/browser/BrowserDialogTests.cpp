@@ -132,45 +132,53 @@ TEST (BrowserDialogs, AnswersForADeletedBrowserDoNothing)
     }
 }
 
+namespace
+{
+    // A key typed while the component has the focus, routed as the window
+    // routes it: the component, then its parents in turn, until one takes
+    // it. (Real focus is shared by every test process on the display, so the
+    // test does not rely on it.)
+    bool type (juce::Component& focused, const juce::KeyPress& key)
+    {
+        for (auto* target = &focused; target != nullptr; target = target->getParentComponent())
+            if (target->keyPressed (key))
+                return true;
+        return false;
+    }
+}
+
 TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
 {
     Fixture f (true);
     f.rec.current = "";
     zelk::PresetBrowser b (f.rec.callbacks());
-    b.setBounds (0, 0, 1180, 560);
-    b.addToDesktop (0);
-    b.setVisible (true);
-    b.toFront (true);
-    runLoop (100);
-    b.searchBox().grabKeyboardFocus();
-    runLoop (100);
-    ASSERT_TRUE (b.searchBox().hasKeyboardFocus (false));
-    auto* peer = b.getPeer();
-    ASSERT_NE (peer, nullptr);
+    b.setSize (1180, 560);
+    auto& box = b.searchBox();
 
     // Typing filters; the arrows walk the filtered rows and load them (KEEP
     // OPEN is on); Return loads and closes.
-    b.searchBox().insertTextAtCaret ("snare");
+    box.insertTextAtCaret ("snare");
     runLoop (50);
     const auto rows = b.visibleItems();
     ASSERT_GE (rows.size(), 3u);
 
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0].key() + "|" + rows[1].key() + "|" + rows[0].key());
     EXPECT_EQ (f.rec.closes, 0);
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (f.rec.loads.size(), 4);
     EXPECT_EQ (f.rec.closes, 1);
 
     // Other keys still edit the text; Escape asks to close.
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    EXPECT_EQ (b.searchBox().getText(), "snar");
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (box.getText(), "snar");
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (f.rec.loads.size(), 4);
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::escapeKey)));
     runLoop (50);
     EXPECT_EQ (f.rec.closes, 2);
-    b.removeFromDesktop();
 }
 
 TEST (BrowserDialogs, DeletingTheLoadedUserPresetOverRealFiles)
