@@ -575,8 +575,10 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
         select (row);
         auto menu = rowMenu (row);
         menu.setLookAndFeel (&getLookAndFeel());
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (
-            juce::Rectangle<int> (e.getScreenX(), e.getScreenY(), 1, 1)));
+        // Tied to the browser, so the menu goes when the browser does.
+        menu.showMenuAsync (juce::PopupMenu::Options()
+                                .withTargetComponent (this)
+                                .withTargetScreenArea (juce::Rectangle<int> (e.getScreenX(), e.getScreenY(), 1, 1)));
         return;
     }
 

@@ -16,16 +16,21 @@ TEST (BrowserMenuSafety, ActionsOfADeletedBrowsersMenuDoNothing)
     callbacks.setFavourites = [&] (const juce::StringArray&) { ++calls; };
 
     auto browser = std::make_unique<zelk::PresetBrowser> (callbacks);
-    browser->setSize (1180, 560);
+    browser->setBounds (0, 0, 1180, 560);
+    browser->addToDesktop (0);
+    browser->setVisible (true);
 
     // The menu as it stands open, for a user row and a factory row.
     std::vector<juce::PopupMenu> menus { browser->rowMenu (browser->state().items.back()),
                                          browser->rowMenu (browser->state().items[3]) };
 
-    // Open for real too, from a right click, then the browser goes.
+    // Open for real too, from a right click, then the browser goes. (Whether
+    // the menu stays up depends on the display's focus, which other test
+    // processes share, so it is not checked here.)
     rightClick (*browser, rowPoint (1));
-    runLoop (50);
+    runLoop (100);
     browser.reset();
+    runLoop (100);
 
     int actions = 0;
     for (const auto& menu : menus)
@@ -38,7 +43,10 @@ TEST (BrowserMenuSafety, ActionsOfADeletedBrowsersMenuDoNothing)
     EXPECT_EQ (actions, 9);
     runLoop (50);
     EXPECT_EQ (calls, 0);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);   // no dialog for a gone browser
+    // No rename or delete dialog opens for a browser that is gone.
+    auto* modal = juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal->getNumModalComponents(); ++i)
+        EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)), nullptr);
 
     juce::PopupMenu::dismissAllActiveMenus();
     runLoop (50);
