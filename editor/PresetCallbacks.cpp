@@ -18,8 +18,7 @@ zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
     c.getItems = [p]
     {
         std::vector<Item> items;
-        for (const auto& row : browserItems (p->parameters))
-            items.push_back (toBrowserItem (row));
+        visitPresetRows (p->parameters, [&items] (const PresetRow& row) { items.push_back (toBrowserItem (row)); });
         return items;
     };
 

@@ -43,17 +43,32 @@ namespace
     }
 
     // The bank never changes and every parameter tree has the same layout, so
-    // what loading each factory preset would set is worked out once.
-    const juce::NamedValueSet& factoryTargetValues (juce::AudioProcessorValueTreeState& tree, size_t index)
+    // the factory rows, with what loading each preset would set, are made once.
+    const std::vector<PresetRow>& factoryRows (juce::AudioProcessorValueTreeState& tree)
     {
-        static const auto all = [&tree]
+        static const auto rows = [&tree]
         {
-            std::vector<juce::NamedValueSet> values;
-            for (const auto& entry : presets::factoryPresets())
-                values.push_back (presets::targetValues (tree, presets::factoryValues (entry)));
-            return values;
+            const auto& featured = presets::featuredPresets();
+            const auto& factory = presets::factoryPresets();
+            std::vector<PresetRow> made;
+            for (size_t i = 0; i < factory.size(); ++i)
+            {
+                const auto& entry = factory[i];
+                PresetRow row;
+                row.index = (int) i;
+                row.name = entry.name;
+                row.category = entry.category;
+                row.description = entry.description;
+                row.tags = entry.tags;
+                for (size_t f = 0; f < featured.size(); ++f)
+                    if (featured[f].name == entry.name)
+                        row.quickStartIndex = (int) f;   // the last one when several match
+                row.values = presets::targetValues (tree, presets::factoryValues (entry));
+                made.push_back (std::move (row));
+            }
+            return made;
         }();
-        return all[index];
+        return rows;
     }
 
     juce::String decayText (float d)
@@ -133,38 +148,32 @@ zelk::PresetBrowserItem toBrowserItem (const PresetRow& row)
     return item;
 }
 
-std::vector<PresetRow> browserItems (juce::AudioProcessorValueTreeState& tree)
+void visitPresetRows (juce::AudioProcessorValueTreeState& tree, const std::function<void (const PresetRow&)>& fn)
 {
     const auto hiddenList = presets::hidden();
     const auto showHidden = presets::showHidden();
-    const auto& featured = presets::featuredPresets();
 
-    std::vector<PresetRow> rows;
-    const auto& factory = presets::factoryPresets();
-    for (size_t i = 0; i < factory.size(); ++i)
+    for (const auto& row : factoryRows (tree))
     {
-        const auto& entry = factory[i];
-        const auto hidden = hiddenList.contains (entry.name);
-        if (hidden && ! showHidden)
-            continue;
-
-        PresetRow row;
-        row.index = (int) i;
-        row.name = entry.name;
-        row.category = entry.category;
-        row.description = entry.description;
-        row.tags = entry.tags;
-        row.hidden = hidden;
-        for (size_t f = 0; f < featured.size(); ++f)
-            if (featured[f].name == entry.name)
-                row.quickStartIndex = (int) f;
-        row.values = factoryTargetValues (tree, i);
-        rows.push_back (std::move (row));
+        if (! hiddenList.contains (row.name))
+        {
+            fn (row);
+        }
+        else if (showHidden)
+        {
+            auto hidden = row;
+            hidden.hidden = true;
+            fn (hidden);
+        }
     }
 
-    for (auto& row : UserPresetRowCache::instance().rows (tree))
-        rows.push_back (std::move (row));
+    UserPresetRowCache::instance().visit (tree, fn);
+}
 
+std::vector<PresetRow> browserItems (juce::AudioProcessorValueTreeState& tree)
+{
+    std::vector<PresetRow> rows;
+    visitPresetRows (tree, [&rows] (const PresetRow& row) { rows.push_back (row); });
     return rows;
 }
 }

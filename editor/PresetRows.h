@@ -4,6 +4,7 @@
 
 #include "kit/PresetBrowserCallbacks.h"
 
+#include <functional>
 #include <vector>
 
 // Every preset of the product as one row, for the preset browser and the
@@ -28,6 +29,9 @@ namespace sotrand::ui
     // Factory rows ("Init" first; hidden ones only while hidden presets are
     // shown), then one row per readable user file, named after its file.
     std::vector<PresetRow> browserItems (juce::AudioProcessorValueTreeState& tree);
+
+    // The same rows handed to fn one by one, without copying them.
+    void visitPresetRows (juce::AudioProcessorValueTreeState& tree, const std::function<void (const PresetRow&)>& fn);
 
     // One line such as "PLATE · 1.8 S · PRE 12 MS · MIX 25%".
     juce::String presetSummary (const PresetRow& row);

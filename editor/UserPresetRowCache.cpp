@@ -80,32 +80,27 @@ const juce::Array<juce::File>& UserPresetRowCache::files()
     return listing;
 }
 
-std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeState& tree)
+void UserPresetRowCache::visit (juce::AudioProcessorValueTreeState& tree, const std::function<void (const PresetRow&)>& fn)
 {
-    std::vector<PresetRow> out;
-    std::unordered_map<std::string, Entry> kept;
+    ++generation;
 
     const auto& listed = files();
     for (int i = 0; i < listed.size(); ++i)
     {
         const auto& file = listed.getReference (i);
-        auto path = file.getFullPathName().toStdString();
 
-        Entry entry;
         Clock::time_point modified;
-        if (! stampOf (file, modified, entry.size))
+        std::uintmax_t size = 0;
+        if (! stampOf (file, modified, size))
             continue;
-        entry.modified = (std::int64_t) modified.time_since_epoch().count();
+        const auto stamp = (std::int64_t) modified.time_since_epoch().count();
 
-        const auto found = entries.find (path);
-        if (found != entries.end() && found->second.settled
-            && found->second.modified == entry.modified && found->second.size == entry.size)
+        auto& entry = entries[file.getFullPathName().toStdString()];
+        entry.seen = generation;
+        if (! (entry.settled && entry.modified == stamp && entry.size == size))
         {
-            entry.row = std::move (found->second.row);
-            entry.settled = true;
-        }
-        else
-        {
+            entry.modified = stamp;
+            entry.size = size;
             entry.settled = modified + kSettleTime < Clock::now();
             entry.row = readRow (file, tree);
             ++reads;
@@ -113,14 +108,20 @@ std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeSt
 
         if (entry.row)
         {
-            out.push_back (*entry.row);
-            out.back().index = i;
+            entry.row->index = i;
+            fn (*entry.row);
         }
-        kept.emplace (std::move (path), std::move (entry));
     }
 
     // Files that left the listing leave the cache.
-    entries = std::move (kept);
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it->second.seen == generation ? std::next (it) : entries.erase (it);
+}
+
+std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeState& tree)
+{
+    std::vector<PresetRow> out;
+    visit (tree, [&out] (const PresetRow& row) { out.push_back (row); });
     return out;
 }
 }

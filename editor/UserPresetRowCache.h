@@ -3,6 +3,7 @@
 #include "editor/PresetRows.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,9 @@ namespace sotrand::ui
         // One row per readable file of the user preset listing, in its order.
         std::vector<PresetRow> rows (juce::AudioProcessorValueTreeState& tree);
 
+        // The same rows handed to fn one by one, without copying them.
+        void visit (juce::AudioProcessorValueTreeState& tree, const std::function<void (const PresetRow&)>& fn);
+
         // Preset files read since the cache was made or cleared.
         int fileReads() const noexcept { return reads; }
 
@@ -36,6 +40,7 @@ namespace sotrand::ui
             std::int64_t modified = 0;
             std::uintmax_t size = 0;
             bool settled = false;           // changed well before it was read
+            std::uint64_t seen = 0;         // the last listing that held the file
             std::optional<PresetRow> row;   // none: the file could not be read
         };
 
@@ -48,5 +53,6 @@ namespace sotrand::ui
         std::int64_t listingModified = 0;
         bool listingSettled = false;
         int reads = 0;
+        std::uint64_t generation = 0;
     };
 }
