@@ -259,6 +259,21 @@ TEST (BrowserView, CategoriesAndCounts)
     EXPECT_EQ (f.b().state().count ("User"), 1);
 }
 
+TEST (BrowserView, CategoriesBelowTheCardStillAnswer)
+{
+    // At 400 high the card ends at y 330; "FX" (the 8th entry) lies below it.
+    Fixture f;
+    f.b().setSize (1180, 400);
+    EXPECT_EQ (f.b().rowCapacity(), 4);
+    click (f.b(), categoryPoint (7));
+    EXPECT_EQ (f.b().state().category, "FX");
+    f.b().mouseMove (mouseEvent (f.b(), categoryPoint (8), 0));
+    const auto image = f.b().createComponentSnapshot (f.b().getLocalBounds(), true, 1.0f);
+    const auto hovered = image.getPixelAt (232, categoryPoint (8).y);
+    const auto plain = image.getPixelAt (232, categoryPoint (8).y - 31 - 31);   // "Leads", neither chosen nor hovered
+    EXPECT_GT (hovered.getBrightness(), plain.getBrightness());
+}
+
 TEST (BrowserView, KeysFollowTheSelection)
 {
     struct Case { const char* current; bool load; bool del; };
