@@ -105,7 +105,7 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
     keepOpen.onClick = [this]
     {
         if (callbacks.setKeepOpen != nullptr)
-            callbacks.setKeepOpen (! (callbacks.getKeepOpen == nullptr || callbacks.getKeepOpen()) );
+            callbacks.setKeepOpen (callbacks.getKeepOpen == nullptr || ! callbacks.getKeepOpen());
         keepOpen.selected = keepOpenOn();
         keepOpen.repaint();
         repaint();   // the footer says what a click does now

@@ -161,6 +161,19 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     EXPECT_TRUE (f.rec.keepOpen);
     EXPECT_TRUE (f.b().keepOpenKey().selected);
     EXPECT_EQ (f.b().footerHint(), "Click to load, double-click to load and close");
+
+    // With no getKeepOpen the key can only ask for on, and shows off.
+    quarne::test::BrowserRecorder rec;
+    auto callbacks = rec.callbacks();
+    callbacks.getKeepOpen = nullptr;
+    juce::Array<bool> asked;
+    callbacks.setKeepOpen = [&] (bool on) { asked.add (on); };
+    zelk::PresetBrowser b (callbacks);
+    b.keepOpenKey().triggerClick();
+    b.keepOpenKey().triggerClick();
+    runLoop (50);
+    EXPECT_EQ (asked, juce::Array<bool> ({ true, true }));
+    EXPECT_FALSE (b.keepOpenKey().selected);
 }
 
 TEST (BrowserView, StarTogglesTheFavouriteOnly)
