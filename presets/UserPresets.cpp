@@ -192,8 +192,9 @@ juce::Array<juce::File> userPresetFiles()
                       [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
 
     files.ensureStorageAllocated ((int) names.size());
+    // "./" keeps a name such as "~home" inside the folder.
     for (const auto& name : names)
-        files.add (folder.getChildFile (name));
+        files.add (folder.getChildFile ("./" + name));
     return files;
 }
 
