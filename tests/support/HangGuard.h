@@ -7,9 +7,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 
-// Runs a call that must return quickly and measures it. A call that hangs
-// ends the whole test process with a message after hangLimit, so that a hang
+// Runs a call that must return quickly and measures the processor time it
+// spent: a parser that loops burns it, while a busy test machine that merely
+// delays the thread does not inflate it. A call that hangs ends the whole
+// test process with a message after hangLimit (wall time), so that a hang
 // fails the run instead of stalling it. The call runs on the calling thread
 // (state loads need the message thread).
 namespace quarne::test
@@ -33,9 +36,15 @@ namespace quarne::test
             }
         });
 
-        const auto start = std::chrono::steady_clock::now();
+        const auto threadTime = []
+        {
+            timespec t {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::duration<double, std::milli> (t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6);
+        };
+        const auto start = threadTime();
         fn();
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        const auto elapsed = threadTime() - start;
 
         {
             const std::lock_guard<std::mutex> l (m);
