@@ -108,11 +108,9 @@ PrivateDisplay::~PrivateDisplay()
     if (connection != nullptr)
         XCloseDisplay (connection);
 
-    if (serverPid > 0)
-    {
-        ::kill (serverPid, SIGTERM);
-        ::waitpid (serverPid, nullptr, 0);
-    }
+    // The server stays until the process ends (the death signal stops it):
+    // JUCE keeps its connection open until it shuts down after the tests,
+    // and Xlib ends a process whose server went away.
 
     if (hadDisplay)
         ::setenv ("DISPLAY", previousDisplay.c_str(), 1);
