@@ -298,7 +298,7 @@ bool ClapGui::hide()
 
 void ClapGui::editorResizedItself (juce::Rectangle<int> size)
 {
-    if (hostGui == nullptr || hostGui->request_resize == nullptr || frame == nullptr || frame->getPeer() == nullptr)
+    if (hostGui == nullptr || hostGui->request_resize == nullptr)
         return;
 
     const auto scale = pixelScale();
