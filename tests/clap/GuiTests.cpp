@@ -77,6 +77,25 @@ namespace
         std::uint32_t width = 0, height = 0;
     };
 
+    // A screen of the test's own, then the plug-in library (in this order:
+    // the plug-in's JUCE opens the display it finds first).
+    struct Screen
+    {
+        explicit Screen (const char* path = QUARNE_CLAP_PATH) : library (path) {}
+
+        ::testing::AssertionResult ready() const
+        {
+            if (! display.started())
+                return ::testing::AssertionFailure() << display.error();
+            if (! library.loaded())
+                return ::testing::AssertionFailure() << library.error();
+            return ::testing::AssertionSuccess();
+        }
+
+        x11::PrivateDisplay display { 1280, 1024 };
+        Library library;
+    };
+
     void expectCleanHost (Host& host)
     {
         host.destroy();
@@ -128,13 +147,11 @@ TEST (ClapGui, OffersEmbeddedX11Only)
 
 TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
 {
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (screen.started()) << screen.error();
-
-    Library library (QUARNE_CLAP_PATH);
-    ASSERT_TRUE (library.loaded()) << library.error();
+    Screen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
     Host host;
-    ASSERT_TRUE (host.create (library));
+    ASSERT_TRUE (host.create (s.library));
 
     Embedded editor (host, screen);
     ASSERT_TRUE (editor.open());
@@ -211,13 +228,11 @@ TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
     for (auto& c : hosts)
     {
         SCOPED_TRACE (c.name);
-        x11::PrivateDisplay screen (1280, 1024);
-        ASSERT_TRUE (screen.started()) << screen.error();
-
-        Library library (QUARNE_CLAP_PATH);
-        ASSERT_TRUE (library.loaded()) << library.error();
+        Screen s;
+        ASSERT_TRUE (s.ready());
+        auto& screen = s.display;
         Host host (c.options);
-        ASSERT_TRUE (host.create (library));
+        ASSERT_TRUE (host.create (s.library));
         ParamTable table (host);
         const auto active = table.id ("Active");
         ASSERT_NE (active, clapabi::kInvalidId);
@@ -244,10 +259,9 @@ TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
 // plug-in's destroy, and in any order of hide and destroy.
 TEST (ClapGui, DestroyWithWorkPendingIsClean)
 {
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (screen.started()) << screen.error();
-    Library library (QUARNE_CLAP_PATH);
-    ASSERT_TRUE (library.loaded()) << library.error();
+    Screen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
 
     enum class Close { guiDestroyAtOnce, guiDestroyAfterResize, hiddenThenDestroyed, pluginDestroyed };
 
@@ -255,7 +269,7 @@ TEST (ClapGui, DestroyWithWorkPendingIsClean)
     {
         SCOPED_TRACE (static_cast<int> (how));
         Host host;
-        ASSERT_TRUE (host.create (library));
+        ASSERT_TRUE (host.create (s.library));
         const auto* gui = host.extension<clapabi::PluginGui> (clapabi::kExtGui);
         ASSERT_NE (gui, nullptr);
         ASSERT_TRUE (gui->create (host.plugin, "x11", false));
@@ -311,12 +325,11 @@ TEST (ClapGui, HostEmbedsAThirdPartyEditor)
     if (! std::filesystem::exists (kZamVerb))
         GTEST_SKIP() << kZamVerb << " is missing: install the Debian package zam-plugins to run this test";
 
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (screen.started()) << screen.error();
-    Library library (kZamVerb);
-    ASSERT_TRUE (library.loaded()) << library.error();
+    Screen s (kZamVerb);
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
     Host host;
-    ASSERT_TRUE (host.create (library));
+    ASSERT_TRUE (host.create (s.library));
 
     Embedded editor (host, screen);
     ASSERT_NE (editor.gui, nullptr);

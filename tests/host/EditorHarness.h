@@ -3,11 +3,9 @@
 // A hosted plug-in's editor on a real screen, opened and driven the way a DAW
 // and a person do it.
 //
-//     x11::PrivateDisplay screen (1366, 768);      // first, before any window
-//     ASSERT_TRUE (usesScreen (screen));
-//     auto plugin = loadQuarne();
-//     HostedEditor editor (*plugin, screen);
-//     ASSERT_TRUE (editor.isOpen());
+//     QuarneOnScreen s (1366, 768);                // the screen first, then QUARNE
+//     ASSERT_TRUE (s.ready());
+//     auto& editor = *s.editor;
 //     editor.size();                               // the editor's pixels
 //     editor.click (631, 263);                     // at an editor pixel
 //     editor.key ("z", { "Control_L" });
@@ -196,5 +194,43 @@ private:
 
     const x11::PrivateDisplay& screen;
     std::unique_ptr<HostWindow> window;
+};
+
+//==============================================================================
+// The start of most editor tests: a screen of the given size, QUARNE loaded
+// from its built bundle, and its editor open in a host window at (0, 0).
+// A state given is restored before the editor opens, as a host does.
+struct QuarneOnScreen
+{
+    explicit QuarneOnScreen (int width = 1280, int height = 1024, const juce::MemoryBlock& state = {})
+        : screen (width, height)
+    {
+        if (! screen.started())
+            return;
+
+        plugin = loadQuarne();
+        if (plugin == nullptr)
+            return;
+
+        if (! state.isEmpty())
+            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        editor = std::make_unique<HostedEditor> (*plugin, screen);
+    }
+
+    ::testing::AssertionResult ready() const
+    {
+        if (auto onScreen = usesScreen (screen); ! onScreen)
+            return onScreen;
+        if (plugin == nullptr)
+            return ::testing::AssertionFailure() << "QUARNE did not load";
+        if (editor == nullptr || ! editor->isOpen())
+            return ::testing::AssertionFailure() << "the editor did not open";
+        return ::testing::AssertionSuccess();
+    }
+
+    x11::PrivateDisplay screen;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<HostedEditor> editor;
 };
 } // namespace quarne::test

@@ -11,11 +11,10 @@ namespace
 TEST (Vst3Editor, OpensInTheHostWindowAtItsOwnSize)
 {
     x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (usesScreen (screen));
     auto plugin = loadQuarne();
     ASSERT_NE (plugin, nullptr);
-
     HostedEditor editor (*plugin, screen, { 20, 10 });
+    ASSERT_TRUE (usesScreen (screen));
     ASSERT_TRUE (editor.isOpen());
 
     // The plug-in's window fills the host's editor, at the host's place.
@@ -34,12 +33,9 @@ TEST (Vst3Editor, OpensInTheHostWindowAtItsOwnSize)
 
 TEST (Vst3Editor, HostResizeReachesThePluginWindow)
 {
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (usesScreen (screen));
-    auto plugin = loadQuarne();
-    ASSERT_NE (plugin, nullptr);
-    HostedEditor editor (*plugin, screen);
-    ASSERT_TRUE (editor.isOpen());
+    QuarneOnScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
 
     const auto before = editor.size();
     for (auto grow : { juce::Point (200, 150), juce::Point (-60, 300) })
@@ -59,16 +55,12 @@ class Vst3EditorOnScreen : public ::testing::TestWithParam<juce::Point<int>> {};
 TEST_P (Vst3EditorOnScreen, EditorFitsTheScreen)
 {
     const auto wanted = GetParam();
-    x11::PrivateDisplay screen (wanted.x, wanted.y);
-    ASSERT_TRUE (usesScreen (screen));
-    auto plugin = loadQuarne();
-    ASSERT_NE (plugin, nullptr);
-    HostedEditor editor (*plugin, screen);
-    ASSERT_TRUE (editor.isOpen());
+    QuarneOnScreen s (wanted.x, wanted.y);
+    ASSERT_TRUE (s.ready());
 
-    EXPECT_TRUE (juce::Rectangle (0, 0, wanted.x, wanted.y).contains (editor.screenBounds()));
+    EXPECT_TRUE (juce::Rectangle (0, 0, wanted.x, wanted.y).contains (s.editor->screenBounds()));
     const auto name = "vst3-screen-" + std::to_string (wanted.x) + "x" + std::to_string (wanted.y);
-    EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (screen.display()), name).empty());
+    EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (s.screen.display()), name).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Screens, Vst3EditorOnScreen,
@@ -81,14 +73,11 @@ INSTANTIATE_TEST_SUITE_P (Screens, Vst3EditorOnScreen,
 // is the generic parameter editor's first row: the switch of "Active".
 TEST (Vst3Editor, ClicksAndKeysReachTheGenericEditor)
 {
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (usesScreen (screen));
-    auto plugin = loadQuarne();
-    ASSERT_NE (plugin, nullptr);
-    HostedEditor editor (*plugin, screen);
-    ASSERT_TRUE (editor.isOpen());
+    QuarneOnScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
 
-    auto* active = findParameter (*plugin, "Active");
+    auto* active = findParameter (*s.plugin, "Active");
     ASSERT_NE (active, nullptr);
     const auto wasActive = active->getValue();
     editor.click (140, 20);

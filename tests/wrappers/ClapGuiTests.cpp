@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClapGui.h"
+#include "StubProcessor.h"
 
 #include <cmath>
 #include <vector>
@@ -22,18 +23,10 @@ namespace
         }
     };
 
-    struct StandIn final : juce::AudioProcessor
+    struct StandIn final : quarne::test::StubProcessor
     {
         bool fixedAspect = true;
 
-        const juce::String getName() const override { return "stand-in"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
         bool hasEditor() const override { return true; }
         juce::AudioProcessorEditor* createEditor() override
         {
@@ -41,13 +34,6 @@ namespace
                 return new FixedAspectEditor (*this);
             return new juce::GenericAudioProcessorEditor (*this);
         }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     // A host that offers only the gui extension and records resize requests.
