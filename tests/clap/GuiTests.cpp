@@ -2,8 +2,7 @@
 // window on a display of the test's own, hands it to the plug-in, and looks
 // at what appears in it.
 
-#include "TestHost.h"
-#include "XDisplay.h"
+#include "EmbeddedGui.h"
 
 #include <gtest/gtest.h>
 
@@ -11,90 +10,12 @@
 #include <filesystem>
 
 using namespace clap_test;
-namespace x11 = quarne::test::x11;
 
 namespace
 {
     using namespace std::chrono_literals;
 
     constexpr const char* kZamVerb = "/usr/lib/clap/ZamVerb.clap";
-
-    // A host window holding the plug-in's editor.
-    struct Embedded
-    {
-        Embedded (Host& h, x11::PrivateDisplay& s) : host (h), screen (s)
-        {
-            gui = host.extension<clapabi::PluginGui> (clapabi::kExtGui);
-        }
-
-        ~Embedded()
-        {
-            if (parent != 0)
-                x11::destroyWindow (screen.display(), parent);
-        }
-
-        // create, get_size, a host window of that size at (x, y), set_parent, show.
-        ::testing::AssertionResult open (int x = 0, int y = 0)
-        {
-            if (gui == nullptr)
-                return ::testing::AssertionFailure() << "no clap.gui";
-            if (! gui->create (host.plugin, clapabi::kWindowApiX11, false))
-                return ::testing::AssertionFailure() << "create failed";
-            if (! gui->get_size (host.plugin, &width, &height) || width == 0 || height == 0)
-                return ::testing::AssertionFailure() << "no size";
-
-            parent = x11::createWindow (screen.display(), x, y, static_cast<int> (width), static_cast<int> (height));
-
-            clapabi::Window window {};
-            window.api = clapabi::kWindowApiX11;
-            window.x11 = parent;
-            if (! gui->set_parent (host.plugin, &window))
-                return ::testing::AssertionFailure() << "set_parent failed";
-            if (! gui->show (host.plugin))
-                return ::testing::AssertionFailure() << "show failed";
-
-            host.pump (300ms);
-            return ::testing::AssertionSuccess();
-        }
-
-        // The plug-in's own window: the one child of the host's window.
-        x11::Window child() const
-        {
-            const auto children = x11::childrenOf (screen.display(), parent);
-            return children.size() == 1 ? children.front() : 0;
-        }
-
-        x11::Pixels shot() const
-        {
-            const auto g = x11::geometry (screen.display(), parent);
-            return x11::capture (screen.display(), screen.root(), g.screenX, g.screenY, g.width, g.height);
-        }
-
-        Host& host;
-        x11::PrivateDisplay& screen;
-        const clapabi::PluginGui* gui = nullptr;
-        x11::Window parent = 0;
-        std::uint32_t width = 0, height = 0;
-    };
-
-    // A screen of the test's own, then the plug-in library (in this order:
-    // the plug-in's JUCE opens the display it finds first).
-    struct Screen
-    {
-        explicit Screen (const char* path = QUARNE_CLAP_PATH) : library (path) {}
-
-        ::testing::AssertionResult ready() const
-        {
-            if (! display.started())
-                return ::testing::AssertionFailure() << display.error();
-            if (! library.loaded())
-                return ::testing::AssertionFailure() << library.error();
-            return ::testing::AssertionSuccess();
-        }
-
-        x11::PrivateDisplay display { 1280, 1024 };
-        Library library;
-    };
 
     void expectCleanHost (Host& host)
     {
@@ -147,13 +68,13 @@ TEST (ClapGui, OffersEmbeddedX11Only)
 
 TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
 {
-    Screen s;
+    GuiScreen s;
     ASSERT_TRUE (s.ready());
     auto& screen = s.display;
     Host host;
     ASSERT_TRUE (host.create (s.library));
 
-    Embedded editor (host, screen);
+    EmbeddedEditor editor (host, screen);
     ASSERT_TRUE (editor.open());
     EXPECT_FALSE (editor.gui->create (host.plugin, "x11", false)) << "one editor per instance";
 
@@ -166,7 +87,7 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
     EXPECT_EQ (g.height, static_cast<int> (editor.height));
     EXPECT_TRUE (g.viewable);
 
-    const auto pixels = editor.shot();
+    const auto pixels = editor.screenshot();
     EXPECT_GT (pixels.varied(), 0.05) << "the editor has drawn itself";
     EXPECT_FALSE (x11::saveScreenshot (pixels, "clap-editor").empty());
 
@@ -199,7 +120,7 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
             EXPECT_EQ (g.height, static_cast<int> (h));
         }
         EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host gave is not asked for again";
-        EXPECT_FALSE (x11::saveScreenshot (editor.shot(), "clap-editor-resized").empty());
+        EXPECT_FALSE (x11::saveScreenshot (editor.screenshot(), "clap-editor-resized").empty());
     }
 
     // destroy with the editor open and showing.
@@ -215,8 +136,8 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
 }
 
 // JUCE's own X connection is serviced through whichever main-thread service
-// the host offers; the editor paints and answers in each.
-TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
+// the host offers; the editor paints and answers clicks and keys in each.
+TEST (ClapGui, ClicksAndKeysReachTheEditorThroughEachHostService)
 {
     const struct { const char* name; HostOptions options; } hosts[] {
         { "fds and timers", { true, true, true } },
@@ -228,7 +149,7 @@ TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
     for (auto& c : hosts)
     {
         SCOPED_TRACE (c.name);
-        Screen s;
+        GuiScreen s;
         ASSERT_TRUE (s.ready());
         auto& screen = s.display;
         Host host (c.options);
@@ -238,17 +159,23 @@ TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
         ASSERT_NE (active, clapabi::kInvalidId);
         const auto before = table.values (host).at (active);
 
-        Embedded editor (host, screen);
+        const auto fdsBefore = host.fds().size();
+        EmbeddedEditor editor (host, screen);
         ASSERT_TRUE (editor.open (40, 30));
-        EXPECT_GT (editor.shot().varied(), 0.05);
+        EXPECT_GT (editor.screenshot().varied(), 0.05);
+        if (c.options.fds)
+            EXPECT_GT (host.fds().size(), fdsBefore) << "the display connection is watched by the host";
 
         // The generic editor's first row is the "Active" switch, its button
         // on the right-hand side of the row.
-        const auto g = x11::geometry (screen.display(), editor.child());
-        x11::click (screen.display(), g.screenX + g.width * 3 / 4, g.screenY + 20);
-        host.pump (300ms);
+        editor.click (editor.size().first * 3 / 4, 20);
+        host.pump (150ms);
         EXPECT_NE (table.values (host).at (active), before) << "the click switched Active";
         EXPECT_GT (host.flushRequests.load(), 0) << "the change is announced to the host";
+
+        // The clicked switch has the keyboard focus: Return switches it back.
+        editor.key ("Return");
+        EXPECT_EQ (table.values (host).at (active), before) << "the key reached the focused switch";
 
         editor.gui->destroy (host.plugin);
         expectCleanHost (host);
@@ -259,7 +186,7 @@ TEST (ClapGui, ClicksReachTheEditorThroughEachHostService)
 // plug-in's destroy, and in any order of hide and destroy.
 TEST (ClapGui, DestroyWithWorkPendingIsClean)
 {
-    Screen s;
+    GuiScreen s;
     ASSERT_TRUE (s.ready());
     auto& screen = s.display;
 
@@ -325,13 +252,13 @@ TEST (ClapGui, HostEmbedsAThirdPartyEditor)
     if (! std::filesystem::exists (kZamVerb))
         GTEST_SKIP() << kZamVerb << " is missing: install the Debian package zam-plugins to run this test";
 
-    Screen s (kZamVerb);
+    GuiScreen s (kZamVerb);
     ASSERT_TRUE (s.ready());
     auto& screen = s.display;
     Host host;
     ASSERT_TRUE (host.create (s.library));
 
-    Embedded editor (host, screen);
+    EmbeddedEditor editor (host, screen);
     ASSERT_NE (editor.gui, nullptr);
     EXPECT_TRUE (editor.gui->is_api_supported (host.plugin, "x11", false));
     ASSERT_TRUE (editor.open());
@@ -345,7 +272,7 @@ TEST (ClapGui, HostEmbedsAThirdPartyEditor)
     EXPECT_EQ (g.height, 163);
     EXPECT_TRUE (g.viewable);
 
-    const auto pixels = editor.shot();
+    const auto pixels = editor.screenshot();
     EXPECT_GT (pixels.varied(), 0.05);
     EXPECT_FALSE (x11::saveScreenshot (pixels, "clap-third-party-editor").empty());
 
