@@ -164,7 +164,9 @@ TEST (ClapGui, ClicksAndKeysReachTheEditorThroughEachHostService)
         ASSERT_TRUE (editor.open (40, 30));
         EXPECT_GT (editor.screenshot().varied(), 0.05);
         if (c.options.fds)
+        {
             EXPECT_GT (host.fds().size(), fdsBefore) << "the display connection is watched by the host";
+        }
 
         // The generic editor's first row is the "Active" switch, its button
         // on the right-hand side of the row.
