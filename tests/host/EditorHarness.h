@@ -199,10 +199,18 @@ private:
 //==============================================================================
 // The start of most editor tests: a screen of the given size, QUARNE loaded
 // from its built bundle, and its editor open in a host window at (0, 0).
-// A state given is restored before the editor opens, as a host does.
+// editState, when given, changes the instance's saved state before the editor
+// opens, and the host restores it, as when a project is opened:
+//
+//     QuarneOnScreen s (1366, 768, [] (juce::XmlElement& state) { state.setAttribute ("uiSize", 2.0); });
+//
+// A second editor of the same instance: s.editor.reset(), then
+// s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen).
 struct QuarneOnScreen
 {
-    explicit QuarneOnScreen (int width = 1280, int height = 1024, const juce::MemoryBlock& state = {})
+    using StateEdit = std::function<void (juce::XmlElement&)>;
+
+    explicit QuarneOnScreen (int width = 1280, int height = 1024, const StateEdit& editState = {})
         : screen (width, height)
     {
         if (! screen.started())
@@ -212,8 +220,14 @@ struct QuarneOnScreen
         if (plugin == nullptr)
             return;
 
-        if (! state.isEmpty())
-            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        if (editState)
+        {
+            if (auto xml = stateXml (*plugin))
+            {
+                editState (*xml);
+                restore (*plugin, *xml);
+            }
+        }
 
         editor = std::make_unique<HostedEditor> (*plugin, screen);
     }

@@ -48,6 +48,22 @@ TEST (Vst3Editor, HostResizeReachesThePluginWindow)
     EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-resized").empty());
 }
 
+// A project's state is restored before the editor opens, and the editor's
+// size travels with it.
+TEST (Vst3Editor, OpensOverARestoredState)
+{
+    QuarneOnScreen s (1280, 1024, [] (juce::XmlElement& state) {
+        state.setAttribute ("uiSize", 1.5);
+        state.setAttribute ("presetName", "Restored");
+    });
+    ASSERT_TRUE (s.ready());
+
+    const auto xml = stateXml (*s.plugin);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiSize"), 1.5);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Restored");
+}
+
 // Fitting depends on the screen the editor opens on: each of these runs on a
 // screen of the size it names.
 class Vst3EditorOnScreen : public ::testing::TestWithParam<juce::Point<int>> {};
