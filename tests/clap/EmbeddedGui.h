@@ -15,7 +15,8 @@
 //     editor.saveScreenshot ("clap-editor-100"); // build-tests/screenshots/
 //
 // After each input the host's main thread runs (Host::pump), which is where
-// the plug-in's X events are served.
+// the plug-in's X events are served; a size the editor then asked for
+// (request_resize) is given to the host's window, as a host does.
 
 #include "TestHost.h"
 #include "XDisplay.h"
@@ -107,14 +108,14 @@ struct EmbeddedEditor
     {
         const auto g = x11::geometry (screen.display(), child());
         x11::click (screen.display(), g.screenX + x, g.screenY + y, button);
-        host.pump (std::chrono::milliseconds (150));
+        settle (150);
     }
 
     void drag (int fromX, int fromY, int toX, int toY)
     {
         const auto g = x11::geometry (screen.display(), child());
         x11::drag (screen.display(), g.screenX + fromX, g.screenY + fromY, g.screenX + toX, g.screenY + toY);
-        host.pump (std::chrono::milliseconds (300));
+        settle (300);
     }
 
     // A key with modifiers ("Control_L", "Shift_L", "Alt_L"), with the
@@ -123,7 +124,21 @@ struct EmbeddedEditor
     {
         x11::focus (screen.display(), child());
         x11::pressKey (screen.display(), key, modifiers);
-        host.pump (std::chrono::milliseconds (150));
+        settle (150);
+    }
+
+    // Runs the host's main thread, then gives the host's window the last
+    // size the editor asked for.
+    void settle (int milliseconds)
+    {
+        host.pump (std::chrono::milliseconds (milliseconds));
+        if (host.resizeRequests.size() > requestsSeen)
+        {
+            requestsSeen = host.resizeRequests.size();
+            const auto [w, h] = host.resizeRequests.back();
+            x11::resizeWindow (screen.display(), parent, static_cast<int> (w), static_cast<int> (h));
+            host.pump (std::chrono::milliseconds (100));
+        }
     }
 
     // What the screen shows in the host's window.
@@ -140,5 +155,6 @@ struct EmbeddedEditor
     const clapabi::PluginGui* gui = nullptr;
     x11::Window parent = 0;
     std::uint32_t width = 0, height = 0;
+    std::size_t requestsSeen = 0;
 };
 } // namespace clap_test
