@@ -168,16 +168,16 @@ TEST (ClapGui, ClicksAndKeysReachTheEditorThroughEachHostService)
             EXPECT_GT (host.fds().size(), fdsBefore) << "the display connection is watched by the host";
         }
 
-        // The generic editor's first row is the "Active" switch, its button
-        // on the right-hand side of the row.
-        editor.click (editor.size().first * 3 / 4, 20);
+        // The panel's ACTIVE lamp, at panel (108, 380): editor pixel
+        // ((108 - 44) x 0.95, (380 + 40) x 0.95) at 100 %.
+        editor.click (61, 399);
         host.pump (150ms);
         EXPECT_NE (table.values (host).at (active), before) << "the click switched Active";
         EXPECT_GT (host.flushRequests.load(), 0) << "the change is announced to the host";
 
-        // The clicked switch has the keyboard focus: Return switches it back.
-        editor.key ("Return");
-        EXPECT_EQ (table.values (host).at (active), before) << "the key reached the focused switch";
+        // The editor has the keyboard focus: Ctrl+Z undoes the click.
+        editor.key ("z", { "Control_L" });
+        EXPECT_EQ (table.values (host).at (active), before) << "the key reached the editor";
 
         editor.gui->destroy (host.plugin);
         expectCleanHost (host);
