@@ -18,7 +18,9 @@ if ! command -v npm > /dev/null; then
     # Debian's npm conflicts with a nodejs from elsewhere: install it only when missing.
     sudo_cmd=""
     [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends npm
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update -qq
+    $sudo_cmd apt-get install -y -qq --no-install-recommends npm
 fi
 
 work=$(mktemp -d)

@@ -16,13 +16,13 @@ namespace
 
         GlassRow()
         {
-            struct Spec
+            struct Setup
             {
                 const char* text;
                 bool primary, selected, enabled;
                 juce::Button::ButtonState state;
             };
-            const Spec specs[] = {
+            const Setup setups[] = {
                 { "Browse", false, false, true, juce::Button::buttonNormal },
                 { "Hover", false, false, true, juce::Button::buttonOver },
                 { "Pressed", false, false, true, juce::Button::buttonDown },
@@ -34,7 +34,7 @@ namespace
                 { "Off", true, false, false, juce::Button::buttonNormal },
             };
             int x = 10;
-            for (auto& s : specs)
+            for (auto& s : setups)
             {
                 auto* key = keys.add (new zelk::GlassButton (s.text));
                 key->setButtonText (s.text);
@@ -58,7 +58,7 @@ namespace
 
         ToolRow()
         {
-            struct Spec
+            struct Setup
             {
                 const char* name;
                 const char* glyph;
@@ -67,7 +67,7 @@ namespace
                 juce::Button::ButtonState state;
                 int w, h;
             };
-            const Spec specs[] = {
+            const Setup setups[] = {
                 { "prev", "\xe2\x80\xb9", 17.0f, false, false, true, juce::Button::buttonNormal, 22, 23 },
                 { "next", "\xe2\x80\xba", 17.0f, false, false, true, juce::Button::buttonOver, 22, 23 },
                 { "default", "\xe2\x9f\xb2", 14.0f, false, false, true, juce::Button::buttonNormal, 24, 23 },
@@ -82,7 +82,7 @@ namespace
                 { "menu", "\xe2\x98\xb0", 15.0f, false, false, true, juce::Button::buttonNormal, 29, 25 },
             };
             int x = 10;
-            for (auto& s : specs)
+            for (auto& s : setups)
             {
                 auto* key = keys.add (new zelk::parts::ToolKey (juce::String::fromUTF8 (s.name), s.lights));
                 key->glyph = s.glyph;
