@@ -97,12 +97,12 @@ TEST (Vst3Editor, ClicksAndKeysReachTheGenericEditor)
     ASSERT_NE (active, nullptr);
     const auto wasActive = active->getValue();
     editor.click (140, 20);
-    EXPECT_NE (active->getValue(), wasActive) << "the click switched Active";
+    EXPECT_TRUE (pumpUntil ([&] { return active->getValue() != wasActive; })) << "the click switched Active";
     EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-clicked").empty());
 
     // The clicked switch has the keyboard focus: Return switches it back.
     editor.key ("Return");
-    EXPECT_EQ (active->getValue(), wasActive) << "the key reached the focused switch";
+    EXPECT_TRUE (pumpUntil ([&] { return active->getValue() == wasActive; })) << "the key reached the focused switch";
 }
 
 // A host may close the editor at any moment, with the plug-in's paints and
