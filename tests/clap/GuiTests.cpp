@@ -122,7 +122,8 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
             EXPECT_EQ (g.height, static_cast<int> (h));
         }
         EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host gave is not asked for again";
-        EXPECT_FALSE (x11::saveScreenshot (editor.screenshot(), "clap-editor-resized").empty());
+        EXPECT_TRUE (host.pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
+        EXPECT_FALSE (editor.saveScreenshot ("clap-editor-resized").empty());
     }
 
     // destroy with the editor open and showing.

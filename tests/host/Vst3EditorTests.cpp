@@ -45,6 +45,7 @@ TEST (Vst3Editor, HostResizeReachesThePluginWindow)
         EXPECT_EQ (editor.size(), juce::Point (editor.hostEditor()->getWidth(), editor.hostEditor()->getHeight()));
         EXPECT_NE (editor.size(), before);
     }
+    EXPECT_TRUE (pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
     EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-resized").empty());
 }
 
