@@ -111,6 +111,7 @@ TEST (Vst3Editor, HostResizeReachesThePluginWindow)
         EXPECT_EQ (editor.size(), juce::Point (editor.hostEditor()->getWidth(), editor.hostEditor()->getHeight()));
         EXPECT_NE (editor.size(), before);
     }
+    EXPECT_TRUE (pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
     EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-resized").empty());
 }
 
@@ -250,7 +251,7 @@ TEST (Vst3Editor, UiSizeMenuResizesAndStoresTheSize)
     pumpMessages (300);
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1366, 700), "vst3-editor-ui-size-menu").empty());
     editor.key ("Return");
-    pumpMessages (400);
+    pumpUntil ([&editor] { return editor.size() == juce::Point (1300, 969); });
 
     EXPECT_EQ (editor.size(), juce::Point (1300, 969));
     EXPECT_NEAR (storedUiSize (*s.plugin), 1.5, 1.0e-6);
@@ -267,7 +268,7 @@ TEST (Vst3Editor, CornerDragStoresTheScaleItGives)
     ASSERT_EQ (editor.size(), juce::Point (866, 646));
 
     editor.drag ({ 861, 641 }, { 861 + 434, 641 + 323 });
-    pumpMessages (300);
+    pumpUntil ([&editor] { return editor.size().x == 1300; });
 
     EXPECT_EQ (editor.size().x, 1300);
     EXPECT_NEAR (editor.size().y, 1300.0 * 680.0 / 912.0, 1.0);
@@ -298,6 +299,7 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
 
     const auto slotA = settled();
     editor.click (snapB.x, snapB.y);
+    pumpUntil ([&] { return difference (slotA, editor.screenshot(), slotKeys) > 4.0; });
     const auto slotB = settled();
     ASSERT_GT (difference (slotA, slotB, slotKeys), 4.0) << "the top bar shows slot B";
     ASSERT_GT (difference (slotA, slotB, snapRow), 2.0) << "the SNAPSHOT key B is lit";
@@ -328,16 +330,19 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
     for (const auto& step : steps)
     {
         editor.key (step.key, step.modifiers);
-        EXPECT_EQ (showsSlot (settled()), step.slotAfter) << step.what;
+        pumpMessages (350); // long enough for a key that passes through to show that nothing happened
+        pumpUntil ([&] { return showsSlot (editor.screenshot()) == step.slotAfter; }, 3000);
+        EXPECT_EQ (showsSlot (editor.screenshot()), step.slotAfter) << step.what;
     }
 
     // Ctrl+Shift+C copies the slot and says so on the copy key for a moment.
     editor.key ("c", { "Control_L", "Shift_L" });
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == '?'; }, 800);
     const auto copied = editor.screenshot();
     EXPECT_EQ (showsSlot (copied), '?') << "the copy key reads COPIED";
     EXPECT_FALSE (x11::saveScreenshot (copied, "vst3-editor-copied").empty());
-    pumpMessages (1200);
-    EXPECT_EQ (showsSlot (settled()), 'B');
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; }, 3000);
+    EXPECT_EQ (showsSlot (editor.screenshot()), 'B') << "COPIED goes again";
 }
 
 //==============================================================================
@@ -348,7 +353,7 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
     ASSERT_TRUE (writeSettings (false));
     QuarneOnScreen s (1366, 768);
     ASSERT_TRUE (s.ready());
-    pumpMessages (300);
+    pumpMessages (600);
     const auto first = s.editor->screenshot();
     EXPECT_EQ (setting ("quickStartShown"), "1");
     EXPECT_FALSE (x11::saveScreenshot (first, "vst3-editor-first-open").empty());
@@ -357,12 +362,11 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
     pumpMessages (200);
     s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
     ASSERT_TRUE (s.editor->isOpen());
-    pumpMessages (300);
+    pumpMessages (600);
     const auto second = s.editor->screenshot();
 
-    // The overlay covers the panel with frosted glass: the middle of the
-    // window differs a lot between the two openings, the top bar too (it is
-    // behind the glass in the first).
+    // The overlay covers the window with frosted glass: the middle of the
+    // window differs a lot between the two openings.
     const juce::Rectangle<int> middle (200, 200, 466, 300);
     EXPECT_GT (difference (first, second, middle), 10.0) << "the first opening shows the quick start, the second not";
 }
