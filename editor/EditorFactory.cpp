@@ -2,9 +2,9 @@
 // processor never includes the editor's headers.
 #include "processor/QuarneProcessor.h"
 
-#include "editor/PanelOnlyEditor.h"
+#include "editor/QuarneEditor.h"
 
 juce::AudioProcessorEditor* QuarneProcessor::createEditor()
 {
-    return new sotrand::ui::PanelOnlyEditor (*this);
+    return new QuarneEditor (*this);
 }
