@@ -2,11 +2,12 @@
 
 namespace sotrand::ui
 {
-    juce::Image SkinImageCache::find (const juce::String& fileName) const
+    std::optional<juce::Image> SkinImageCache::find (const juce::String& fileName) const
     {
         std::lock_guard lock (mutex);
-        const auto it = images.find (fileName);
-        return it != images.end() ? it->second : juce::Image();
+        if (const auto it = images.find (fileName); it != images.end())
+            return it->second;
+        return std::nullopt;
     }
 
     void SkinImageCache::store (const juce::String& fileName, const juce::Image& image)
@@ -17,8 +18,13 @@ namespace sotrand::ui
 
     void SkinImageCache::clear()
     {
-        std::lock_guard lock (mutex);
-        images.clear();
+        // The images are released outside the lock: a panel painting on the
+        // message thread never waits for pixel memory being freed elsewhere.
+        std::map<juce::String, juce::Image> old;
+        {
+            std::lock_guard lock (mutex);
+            old.swap (images);
+        }
     }
 
     size_t SkinImageCache::size() const

@@ -29,6 +29,34 @@ MidiLearnMap::MidiLearnMap (juce::AudioProcessor& p) : processor (&p)
         values[(size_t) i] = 0.0f;
         pending[(size_t) i] = -1;
     }
+    processor->addListener (&gestures);
+}
+
+MidiLearnMap::~MidiLearnMap()
+{
+    processor->removeListener (&gestures);
+}
+
+bool MidiLearnMap::GestureWatch::isOpen (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) open.size()) && open[(size_t) index].load() > 0;
+}
+
+void MidiLearnMap::GestureWatch::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (juce::isPositiveAndBelow (index, (int) open.size()))
+        ++open[(size_t) index];
+}
+
+void MidiLearnMap::GestureWatch::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) open.size()))
+        return;
+    auto& count = open[(size_t) index];
+    auto n = count.load();
+    while (n > 0 && ! count.compare_exchange_weak (n, n - 1))
+    {
+    }
 }
 
 void MidiLearnMap::unbindParameter (int parameterIndex) noexcept
@@ -114,9 +142,12 @@ int MidiLearnMap::applyPending()
         if (juce::approximatelyEqual (param->getValue(), v))
             continue;
 
-        param->beginChangeGesture();
+        const bool held = gestures.isOpen (index);
+        if (! held)
+            param->beginChangeGesture();
         param->setValueNotifyingHost (v);
-        param->endChangeGesture();
+        if (! held)
+            param->endChangeGesture();
         ++changed;
     }
 

@@ -15,6 +15,7 @@ class MidiLearnMap : public juce::ChangeBroadcaster
 {
 public:
     explicit MidiLearnMap (juce::AudioProcessor& processor);
+    ~MidiLearnMap() override;
 
     // Audio thread.
     void handleMidi (const juce::MidiBuffer& midi) noexcept;
@@ -42,6 +43,20 @@ private:
     void unbindAll() noexcept;
 
     juce::AudioProcessor* processor;
+
+    // Gestures open on each parameter (a knob held by the mouse): a learnt
+    // value for it joins that gesture, since gestures must never nest.
+    struct GestureWatch : juce::AudioProcessorListener
+    {
+        std::array<std::atomic<int>, 256> open {};
+
+        bool isOpen (int index) const noexcept;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    };
+    GestureWatch gestures;
     std::array<std::atomic<std::int32_t>, numControllers> ccToParameter;
     std::array<std::atomic<float>, numControllers> values;
 

@@ -1,5 +1,6 @@
 #include "processor/QuarneProcessor.h"
 
+#include "editor/QuarneEditor.h"
 #include "editor/SkinImageCache.h"
 #include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
@@ -133,7 +134,7 @@ double QuarneProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* QuarneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuarneEditor (*this);
 }
 
 int QuarneProcessor::getNumPrograms() { return platform.numPrograms(); }

@@ -92,7 +92,8 @@ public:
     OutputDynamics dynamics;
     std::array<std::vector<float>, 2> wetBuffers;
     int blockSize = 0;
-    double tempoBpm = 120.0;
+    // Written by the audio thread, read by the screen for the synced pre-delay.
+    std::atomic<double> tempoBpm { 120.0 };
 
     std::array<std::atomic<float>, 4> meterPeaks {};
     std::atomic<bool> clearTankRequested { false };

@@ -50,6 +50,8 @@ struct HostOptions
     bool timers = true;
     bool fds = true;
     bool threadCheck = true;
+    bool gui = true;
+    bool acceptResize = true;    // the answer to the plug-in's request_resize
 };
 
 // One host per plug-in instance: creates it, owns it, records what it asks.
@@ -87,6 +89,10 @@ public:
     std::atomic<int> restartRequests { 0 };
     std::atomic<int> tailChanges { 0 };
     std::atomic<int> dirtyMarks { 0 };
+
+    // Sizes the plug-in's editor asked for through the host gui.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    int guiClosed = 0;
 
     // How pump served the plug-in.
     int timerCalls = 0;
