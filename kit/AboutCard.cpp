@@ -179,14 +179,17 @@ namespace zelk
     }
 
     //==========================================================================
+    int AboutCard::rowsTop() const
+    {
+        // Rows and keys centred in the height; never above 52.
+        const int spare = (getHeight() - kRowHeight * (int) rows.size() - 218) / 2;
+        return spare < 1 ? 52 : spare + 52;
+    }
+
     void AboutCard::resized()
     {
-        const int n = (int) rows.size();
-        const int spare = (getHeight() - kRowHeight * n - 218) / 2;
-        const int top = spare < 1 ? 52 : spare + 52;
-
         int x = kRightColumn;
-        const int y = top + kRowHeight * n + 28;
+        const int y = rowsTop() + kRowHeight * (int) rows.size() + 28;
         for (auto* key : { &checkKey, &manualKey, &siteKey })
         {
             const int w = keyWidth (key->getButtonText());
@@ -244,9 +247,7 @@ namespace zelk
         const float u = (float) juce::jmax (0, W - 416);
         const float labelWidth = 0.34f * u;
         const float x0 = (float) kRightColumn;
-        const int n = (int) rows.size();
-        const int spare = (H - kRowHeight * n - 218) / 2;
-        float rowY = (float) (spare < 1 ? 52 : spare + 52);
+        auto rowY = (float) rowsTop();
 
         for (const auto& row : rows)
         {

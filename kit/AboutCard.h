@@ -88,6 +88,7 @@ namespace zelk
     private:
         void startCheck();
         void endCheck (const juce::String& status);
+        int rowsTop() const;
 
         AboutInfo info;
         AboutUpdate update;

@@ -6,15 +6,17 @@
 #include "kit/UrlOpener.h"
 #include "services/EditorLink.h"
 
+#include "UiProbes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using overlaytest::runMessages;
+
 namespace
 {
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
-
-    void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     // Clicks a key as the user would (the click arrives as a message).
     void click (juce::Button& key)

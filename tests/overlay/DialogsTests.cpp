@@ -3,7 +3,11 @@
 #include "kit/Dialogs.h"
 #include "kit/UrlOpener.h"
 
+#include "UiProbes.h"
+
 #include <gtest/gtest.h>
+
+using overlaytest::runMessages;
 
 namespace
 {
@@ -22,14 +26,12 @@ namespace
         return texts;
     }
 
-    void runMessages (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
     // Lets the modal manager finish a dismissal and run what it posts.
     void settle()
     {
         for (int i = 0; i < 20 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++i)
             runMessages (10);
-        runMessages();
+        runMessages (30);
     }
 
     struct Dialogs : ::testing::Test
@@ -170,44 +172,38 @@ TEST_F (Dialogs, OnlyResultOneRunsTheYesActionAndOnlyOnce)
 
 TEST_F (Dialogs, AResultAfterTheOwnerIsGoneDoesNothing)
 {
-    // The owner is deleted while the dialog is open, or after the result was
-    // given but before it was handled.
-    for (bool deleteBeforeResult : { true, false })
-    {
-        SCOPED_TRACE (deleteBeforeResult ? "owner gone before the result" : "owner gone with the result pending");
-        opened.clear();
-        int yes = 0;
-
-        auto owner = std::make_unique<juce::Component>();
-        zelk::askYesNo (owner.get(), nullptr, "Q", "?", "YES", "NO", [&yes] { ++yes; });
-        auto* question = openDialog();
-        ASSERT_NE (question, nullptr);
-        if (deleteBeforeResult)
-            owner.reset();
-        question->exitModalState (1);
-        owner.reset();
-        settle();
-        EXPECT_EQ (yes, 0);
-
-        auto updateOwner = std::make_unique<juce::Component>();
-        zelk::showUpdateAlert (updateOwner.get(), nullptr, update ("https://example.test/q.exe"));
-        auto* alert = openDialog();
-        ASSERT_NE (alert, nullptr);
-        if (deleteBeforeResult)
-            updateOwner.reset();
-        alert->exitModalState (1);
-        updateOwner.reset();
-        settle();
-        EXPECT_TRUE (opened.isEmpty());
-    }
-
-    // With the owner still there the same steps do run.
-    juce::Component owner;
+    // Each dialog's yes/download, with its owner deleted while the dialog is
+    // open, deleted after the result was given but before it was handled,
+    // or still there.
     int yes = 0;
-    zelk::askYesNo (&owner, nullptr, "Q", "?", "YES", "NO", [&yes] { ++yes; });
-    openDialog()->exitModalState (1);
-    settle();
-    EXPECT_EQ (yes, 1);
+    const std::pair<const char*, std::function<void (juce::Component*)>> dialogs[] = {
+        { "question", [&yes] (juce::Component* owner) { zelk::askYesNo (owner, nullptr, "Q", "?", "YES", "NO", [&yes] { ++yes; }); } },
+        { "update", [] (juce::Component* owner) { zelk::showUpdateAlert (owner, nullptr, update ("https://example.test/q.exe")); } },
+    };
+    enum class Owner { goneBeforeResult, goneWithResultPending, stays };
+
+    for (const auto& [name, show] : dialogs)
+    {
+        for (auto when : { Owner::goneBeforeResult, Owner::goneWithResultPending, Owner::stays })
+        {
+            SCOPED_TRACE (testing::Message() << name << " " << (int) when);
+            opened.clear();
+            yes = 0;
+
+            auto owner = std::make_unique<juce::Component>();
+            show (owner.get());
+            auto* alert = openDialog();
+            ASSERT_NE (alert, nullptr);
+            if (when == Owner::goneBeforeResult)
+                owner.reset();
+            alert->exitModalState (1);
+            if (when == Owner::goneWithResultPending)
+                owner.reset();
+            settle();
+
+            EXPECT_EQ (yes + opened.size(), when == Owner::stays ? 1 : 0);
+        }
+    }
 }
 
 TEST_F (Dialogs, TheWindowTakesTheGivenLook)

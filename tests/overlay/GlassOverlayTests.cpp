@@ -3,7 +3,14 @@
 #include "kit/GlassOverlay.h"
 #include "kit/Theme.h"
 
+#include "UiProbes.h"
+
 #include <gtest/gtest.h>
+
+using overlaytest::hex;
+using overlaytest::mouseAt;
+using overlaytest::near;
+using overlaytest::runMessages;
 
 namespace
 {
@@ -34,20 +41,6 @@ namespace
         int closes = 0;
     };
 
-    juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> p)
-    {
-        const auto pos = p.toFloat();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
-    }
-
-    bool near (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    std::string hex (juce::Colour c) { return c.toDisplayString (true).toStdString(); }
 }
 
 TEST (GlassOverlay, CardAndCloseKeySitWhereTheSizesSay)
@@ -104,12 +97,12 @@ TEST (GlassOverlay, AClickBesideTheCardCloses)
     {
         SCOPED_TRACE (testing::Message() << c.at.x << "," << c.at.y);
         scene.closes = 0;
-        scene.overlay->mouseDown (pressAt (*scene.overlay, c.at));
+        scene.overlay->mouseDown (mouseAt (*scene.overlay, c.at.toFloat()));
         EXPECT_EQ (scene.closes, c.closes ? 1 : 0);
     }
 
     scene.overlay->onClose = nullptr;
-    scene.overlay->mouseDown (pressAt (*scene.overlay, { 10, 10 })); // nothing to call
+    scene.overlay->mouseDown (mouseAt (*scene.overlay, { 10.0f, 10.0f })); // nothing to call
 }
 
 TEST (GlassOverlay, EscapeClosesOnlyWithoutModifiersAndWithACallback)

@@ -5,33 +5,24 @@
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
+#include "UiProbes.h"
+
 #include <gtest/gtest.h>
+
+using overlaytest::hex;
+using overlaytest::mouseAt;
+using overlaytest::near;
+using overlaytest::runMessages;
 
 namespace
 {
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
-
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {}, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, pos, now, 1, dragged);
-    }
-
-    void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     juce::Image snapshot (juce::Component& c, float scale = 1.0f)
     {
         return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
     }
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    std::string hex (juce::Colour c) { return c.toDisplayString (true).toStdString(); }
 
     // Pixels in an area that differ clearly from the colour at its left edge.
     int inkIn (const juce::Image& image, juce::Rectangle<int> area, float scale = 1.0f)
