@@ -224,3 +224,62 @@ TEST (PanelDrawing, HoveredKnobsShowTheirValueInABubble)
                  + std::abs (actual.getBlue() - expected.getBlue()), 6)
         << std::hex << actual.getARGB() << " vs " << expected.getARGB();
 }
+
+namespace
+{
+    // Pixels of the plot's column at x (panel units) that are bright and warm:
+    // the RT60 marker's glow colour, not the grid or the glass.
+    int glowPixelsInColumn (const juce::Image& image, int x)
+    {
+        int n = 0;
+        for (int y = 165; y < 192; ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            n += (c.getRed() > 150 && c.getGreen() > 120 && c.getBlue() < 140) ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Near-white pixels at the plot's start: the early reflections.
+    int reflectionPixels (const juce::Image& image)
+    {
+        int n = 0;
+        for (int x = 126; x < 150; ++x)
+            for (int y = 120; y < 195; ++y)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += (c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200) ? 1 : 0;
+            }
+        return n;
+    }
+}
+
+TEST (PanelDrawing, TheRT60MarkerStandsWhereTheTailHasFallen60dB)
+{
+    struct Case { float decay; bool freeze; int column; bool marker; };
+    const Case cases[] {
+        { 2.0f, false, 280, true },  // one third across the 6 s plot
+        { 2.0f, true, 280, false },  // frozen: no end to mark
+        { 6.0f, false, 589, false }, // 6 s or more: off the plot
+        { 3.03f, false, 360, true },
+    };
+    for (const auto& c : cases)
+    {
+        PanelRig rig;
+        rig.setPlain ("preDelay", 0.0f);
+        rig.setPlain ("decay", c.decay);
+        rig.setPlain ("freeze", c.freeze ? 1.0f : 0.0f);
+        EXPECT_EQ (glowPixelsInColumn (rig.render(), c.column) > 10, c.marker) << c.decay << (c.freeze ? " frozen" : "");
+    }
+}
+
+TEST (PanelDrawing, CosmicDrawsNoEarlyReflections)
+{
+    PanelRig rig;
+    rig.setPlain ("preDelay", 0.0f);
+    for (int family : { 0, 1, 2 })
+    {
+        rig.setPlain ("space", (float) family);
+        EXPECT_EQ (reflectionPixels (rig.render()) > 0, family != 2) << family;
+    }
+}
