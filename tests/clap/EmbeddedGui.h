@@ -85,7 +85,11 @@ struct EmbeddedEditor
         if (! gui->show (host.plugin))
             return ::testing::AssertionFailure() << "show failed";
 
-        host.pump (300ms);
+        // Until the plug-in's window is up and has drawn itself.
+        if (! host.pumpUntil ([this] { return child() != 0 && x11::geometry (screen.display(), child()).viewable
+                                              && screenshot().varied() > 0.05; }))
+            return ::testing::AssertionFailure() << "the editor did not show in the host's window";
+        host.pump (100ms);
         return ::testing::AssertionSuccess();
     }
 

@@ -92,12 +92,11 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
     EXPECT_FALSE (x11::saveScreenshot (pixels, "clap-editor").empty());
 
     // hide and show map and unmap the editor's window.
+    const auto viewable = [&] { return x11::geometry (screen.display(), child).viewable; };
     ASSERT_TRUE (editor.gui->hide (host.plugin));
-    host.pump (100ms);
-    EXPECT_FALSE (x11::geometry (screen.display(), child).viewable);
+    EXPECT_TRUE (host.pumpUntil ([&] { return ! viewable(); }));
     ASSERT_TRUE (editor.gui->show (host.plugin));
-    host.pump (100ms);
-    EXPECT_TRUE (x11::geometry (screen.display(), child).viewable);
+    EXPECT_TRUE (host.pumpUntil (viewable));
 
     // A size that adjust_size returned is taken as it is.
     if (editor.gui->can_resize (host.plugin))
@@ -109,7 +108,10 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
             ASSERT_TRUE (editor.gui->adjust_size (host.plugin, &w, &h));
             x11::resizeWindow (screen.display(), editor.parent, static_cast<int> (w), static_cast<int> (h));
             ASSERT_TRUE (editor.gui->set_size (host.plugin, w, h)) << w << " x " << h;
-            host.pump (200ms);
+            host.pumpUntil ([&] {
+                const auto now = x11::geometry (screen.display(), child);
+                return now.width == static_cast<int> (w) && now.height == static_cast<int> (h);
+            });
 
             std::uint32_t gotW = 0, gotH = 0;
             ASSERT_TRUE (editor.gui->get_size (host.plugin, &gotW, &gotH));
@@ -120,13 +122,14 @@ TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
             EXPECT_EQ (g.height, static_cast<int> (h));
         }
         EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host gave is not asked for again";
-        EXPECT_FALSE (x11::saveScreenshot (editor.screenshot(), "clap-editor-resized").empty());
+        EXPECT_TRUE (host.pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
+        EXPECT_FALSE (editor.saveScreenshot ("clap-editor-resized").empty());
     }
 
     // destroy with the editor open and showing.
     editor.gui->destroy (host.plugin);
-    host.pump (100ms);
-    EXPECT_TRUE (x11::childrenOf (screen.display(), editor.parent).empty()) << "the editor's window is gone";
+    EXPECT_TRUE (host.pumpUntil ([&] { return x11::childrenOf (screen.display(), editor.parent).empty(); }))
+        << "the editor's window is gone";
 
     // And a second editor can be made after it.
     ASSERT_TRUE (editor.gui->create (host.plugin, "x11", false));
@@ -171,13 +174,14 @@ TEST (ClapGui, ClicksAndKeysReachTheEditorThroughEachHostService)
         // The panel's ACTIVE lamp, at panel (108, 380): editor pixel
         // ((108 - 44) x 0.95, (380 + 40) x 0.95) at 100 %.
         editor.click (61, 399);
-        host.pump (150ms);
-        EXPECT_NE (table.values (host).at (active), before) << "the click switched Active";
+        EXPECT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) != before; }))
+            << "the click switched Active";
         EXPECT_GT (host.flushRequests.load(), 0) << "the change is announced to the host";
 
         // The editor has the keyboard focus: Ctrl+Z undoes the click.
         editor.key ("z", { "Control_L" });
-        EXPECT_EQ (table.values (host).at (active), before) << "the key reached the editor";
+        EXPECT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) == before; }))
+            << "the key reached the editor";
 
         editor.gui->destroy (host.plugin);
         expectCleanHost (host);
@@ -236,8 +240,7 @@ TEST (ClapGui, DestroyWithWorkPendingIsClean)
         }
         else
         {
-            host.pump (200ms);
-            EXPECT_TRUE (x11::childrenOf (screen.display(), parent).empty());
+            EXPECT_TRUE (host.pumpUntil ([&] { return x11::childrenOf (screen.display(), parent).empty(); }));
             // The instance still works after its editor went.
             ParamTable table (host);
             EXPECT_FALSE (table.values (host).empty());

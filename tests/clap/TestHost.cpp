@@ -365,6 +365,20 @@ void Host::pump (std::chrono::milliseconds duration)
     } while (std::chrono::steady_clock::now() < until);
 }
 
+bool Host::pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        pump (std::chrono::milliseconds (10));
+    }
+
+    return true;
+}
+
 void Host::onAudioThread (const std::function<void()>& fn)
 {
     std::thread audio ([&fn] {

@@ -77,6 +77,10 @@ public:
     // for the given time.
     void pump (std::chrono::milliseconds duration = std::chrono::milliseconds (0));
 
+    // Pumps until done() holds or the limit passes; whether it held. For what
+    // the plug-in does in its own time (windows, paints), on a busy machine.
+    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds (5000));
+
     // Runs fn on a thread that the host reports as its audio thread.
     void onAudioThread (const std::function<void()>& fn);
 

@@ -51,6 +51,20 @@ inline void pumpMessages (int milliseconds = 150)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until done() holds or the limit passes; whether it
+// held. For what the plug-in does in its own time, on a busy machine.
+inline bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 5000)
+{
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= until)
+            return false;
+        pumpMessages (10);
+    }
+    return true;
+}
+
 //==============================================================================
 class HostedEditor
 {
@@ -66,7 +80,14 @@ public:
             window->setTopLeftPosition (at);
             window->addToDesktop (0);
             window->setVisible (true);
-            pumpMessages (400);
+
+            // Until the plug-in's window is up at the host's size and drawn.
+            pumpUntil ([this] {
+                const auto g = x11::geometry (screen.display(), pluginWindow());
+                return g.viewable && g.width == window->getWidth() && g.height == window->getHeight()
+                       && screenshot().varied() > 0.05;
+            });
+            pumpMessages (100);
         }
     }
 
@@ -126,7 +147,8 @@ public:
     {
         if (auto* e = hostEditor())
             e->setSize (width, height);
-        pumpMessages (300);
+        pumpMessages (100);
+        pumpUntil ([this] { return size() == juce::Point (hostEditor()->getWidth(), hostEditor()->getHeight()); });
     }
 
     // Input at editor pixels (0, 0 = the editor's top left corner).

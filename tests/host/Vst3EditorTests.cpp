@@ -1,5 +1,4 @@
-// The VST3 editor opened as a DAW opens it, on a screen of the test's own,
-// and used there through the window: clicks, keys, menus and the corner.
+// The VST3 editor opened as a DAW opens it, on a screen of the test's own.
 
 #include "EditorHarness.h"
 #include "ScratchHome.h"
@@ -75,6 +74,116 @@ namespace
     }
 }
 
+TEST (Vst3Editor, OpensInTheHostWindowAtItsOwnSize)
+{
+    x11::PrivateDisplay screen (1280, 1024);
+    auto plugin = loadQuarne();
+    ASSERT_NE (plugin, nullptr);
+    HostedEditor editor (*plugin, screen, { 20, 10 });
+    ASSERT_TRUE (usesScreen (screen));
+    ASSERT_TRUE (editor.isOpen());
+
+    // The plug-in's window fills the host's editor, at the host's place.
+    const auto bounds = editor.screenBounds();
+    EXPECT_EQ (bounds.getPosition(), juce::Point (20, 10));
+    EXPECT_EQ (bounds.getWidth(), editor.hostEditor()->getWidth());
+    EXPECT_EQ (bounds.getHeight(), editor.hostEditor()->getHeight());
+    EXPECT_GT (bounds.getWidth(), 100);
+    EXPECT_GT (bounds.getHeight(), 100);
+    EXPECT_TRUE (x11::geometry (screen.display(), editor.pluginWindow()).viewable);
+
+    const auto pixels = editor.screenshot();
+    EXPECT_GT (pixels.varied(), 0.05) << "the plug-in has drawn its editor";
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor").empty());
+}
+
+TEST (Vst3Editor, HostResizeReachesThePluginWindow)
+{
+    QuarneOnScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+
+    const auto before = editor.size();
+    for (auto grow : { juce::Point (200, 150), juce::Point (-60, 300) })
+    {
+        editor.hostResize (before.x + grow.x, before.y + grow.y);
+        // The plug-in may constrain the size; host and plug-in agree on it.
+        EXPECT_EQ (editor.size(), juce::Point (editor.hostEditor()->getWidth(), editor.hostEditor()->getHeight()));
+        EXPECT_NE (editor.size(), before);
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-resized").empty());
+}
+
+// A project's state is restored before the editor opens, and the editor's
+// size travels with it.
+TEST (Vst3Editor, OpensOverARestoredState)
+{
+    QuarneOnScreen s (1280, 1024, [] (juce::XmlElement& state) {
+        state.setAttribute ("uiSize", 1.5);
+        state.setAttribute ("presetName", "Restored");
+    });
+    ASSERT_TRUE (s.ready());
+
+    const auto xml = stateXml (*s.plugin);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiSize"), 1.5);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Restored");
+}
+
+// Fitting depends on the screen the editor opens on: each of these runs on a
+// screen of the size it names.
+class Vst3EditorOnScreen : public ::testing::TestWithParam<juce::Point<int>> {};
+
+TEST_P (Vst3EditorOnScreen, EditorFitsTheScreen)
+{
+    const auto wanted = GetParam();
+    QuarneOnScreen s (wanted.x, wanted.y);
+    ASSERT_TRUE (s.ready());
+
+    EXPECT_TRUE (juce::Rectangle (0, 0, wanted.x, wanted.y).contains (s.editor->screenBounds()));
+    const auto name = "vst3-screen-" + std::to_string (wanted.x) + "x" + std::to_string (wanted.y);
+    EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (s.screen.display()), name).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens, Vst3EditorOnScreen,
+                          ::testing::Values (juce::Point (1366, 768), juce::Point (3840, 2160)),
+                          [] (const auto& info) {
+                              return std::to_string (info.param.x) + "x" + std::to_string (info.param.y);
+                          });
+
+// A host may close the editor at any moment, with the plug-in's paints and
+// posted messages still waiting.
+TEST (Vst3Editor, ClosingWithWorkPendingIsClean)
+{
+    x11::PrivateDisplay screen (1280, 1024);
+    ASSERT_TRUE (usesScreen (screen));
+    auto plugin = loadQuarne();
+    ASSERT_NE (plugin, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            HostedEditor editor (*plugin, screen);
+            ASSERT_TRUE (editor.isOpen());
+            if (editor.hostEditor()->isResizable())
+                editor.hostEditor()->setSize (editor.size().x + 40, editor.size().y + 40);
+            findParameter (*plugin, "Decay")->setValueNotifyingHost (0.1f * (float) (round + 1));
+        }
+        pumpMessages (200);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    // The instance still processes after its editors went.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->prepareToPlay (48000.0, 512);
+    plugin->processBlock (buffer, midi);
+    plugin->releaseResources();
+}
+
+
 //==============================================================================
 // Opening size: the stored UI size, fitted to the screen's work area and
 // never below 100 % by fitting. Each row runs on a screen of its own size.
@@ -142,7 +251,7 @@ TEST (Vst3Editor, UiSizeMenuResizesAndStoresTheSize)
     pumpMessages (300);
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1366, 700), "vst3-editor-ui-size-menu").empty());
     editor.key ("Return");
-    pumpMessages (400);
+    pumpUntil ([&editor] { return editor.size() == juce::Point (1300, 969); });
 
     EXPECT_EQ (editor.size(), juce::Point (1300, 969));
     EXPECT_NEAR (storedUiSize (*s.plugin), 1.5, 1.0e-6);
@@ -159,7 +268,7 @@ TEST (Vst3Editor, CornerDragStoresTheScaleItGives)
     ASSERT_EQ (editor.size(), juce::Point (866, 646));
 
     editor.drag ({ 861, 641 }, { 861 + 434, 641 + 323 });
-    pumpMessages (300);
+    pumpUntil ([&editor] { return editor.size().x == 1300; });
 
     EXPECT_EQ (editor.size().x, 1300);
     EXPECT_NEAR (editor.size().y, 1300.0 * 680.0 / 912.0, 1.0);
@@ -190,6 +299,7 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
 
     const auto slotA = settled();
     editor.click (snapB.x, snapB.y);
+    pumpUntil ([&] { return difference (slotA, editor.screenshot(), slotKeys) > 4.0; });
     const auto slotB = settled();
     ASSERT_GT (difference (slotA, slotB, slotKeys), 4.0) << "the top bar shows slot B";
     ASSERT_GT (difference (slotA, slotB, snapRow), 2.0) << "the SNAPSHOT key B is lit";
@@ -220,16 +330,19 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
     for (const auto& step : steps)
     {
         editor.key (step.key, step.modifiers);
-        EXPECT_EQ (showsSlot (settled()), step.slotAfter) << step.what;
+        pumpMessages (350); // long enough for a key that passes through to show that nothing happened
+        pumpUntil ([&] { return showsSlot (editor.screenshot()) == step.slotAfter; }, 3000);
+        EXPECT_EQ (showsSlot (editor.screenshot()), step.slotAfter) << step.what;
     }
 
     // Ctrl+Shift+C copies the slot and says so on the copy key for a moment.
     editor.key ("c", { "Control_L", "Shift_L" });
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == '?'; }, 800);
     const auto copied = editor.screenshot();
     EXPECT_EQ (showsSlot (copied), '?') << "the copy key reads COPIED";
     EXPECT_FALSE (x11::saveScreenshot (copied, "vst3-editor-copied").empty());
-    pumpMessages (1200);
-    EXPECT_EQ (showsSlot (settled()), 'B');
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; }, 3000);
+    EXPECT_EQ (showsSlot (editor.screenshot()), 'B') << "COPIED goes again";
 }
 
 //==============================================================================
@@ -240,7 +353,7 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
     ASSERT_TRUE (writeSettings (false));
     QuarneOnScreen s (1366, 768);
     ASSERT_TRUE (s.ready());
-    pumpMessages (300);
+    pumpMessages (600);
     const auto first = s.editor->screenshot();
     EXPECT_EQ (setting ("quickStartShown"), "1");
     EXPECT_FALSE (x11::saveScreenshot (first, "vst3-editor-first-open").empty());
@@ -249,43 +362,11 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
     pumpMessages (200);
     s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
     ASSERT_TRUE (s.editor->isOpen());
-    pumpMessages (300);
+    pumpMessages (600);
     const auto second = s.editor->screenshot();
 
-    // The overlay covers the panel with frosted glass: the middle of the
-    // window differs a lot between the two openings, the top bar too (it is
-    // behind the glass in the first).
+    // The overlay covers the window with frosted glass: the middle of the
+    // window differs a lot between the two openings.
     const juce::Rectangle<int> middle (200, 200, 466, 300);
     EXPECT_GT (difference (first, second, middle), 10.0) << "the first opening shows the quick start, the second not";
-}
-
-//==============================================================================
-// A host may close the editor at any moment, with the plug-in's paints,
-// its posted re-scale and quick start, and a pending resize still waiting.
-TEST (Vst3Editor, ClosingWithWorkPendingIsClean)
-{
-    x11::PrivateDisplay screen (1280, 1024);
-    ASSERT_TRUE (usesScreen (screen));
-    auto plugin = loadQuarne();
-    ASSERT_NE (plugin, nullptr);
-
-    for (int round = 0; round < 3; ++round)
-    {
-        {
-            HostedEditor editor (*plugin, screen);
-            ASSERT_TRUE (editor.isOpen());
-            editor.hostEditor()->setSize (editor.size().x + 40, editor.size().y + 40);
-            findParameter (*plugin, "Decay")->setValueNotifyingHost (0.1f * (float) (round + 1));
-        }
-        pumpMessages (200);
-        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
-    }
-
-    // The instance still processes after its editors went.
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin->prepareToPlay (48000.0, 512);
-    plugin->processBlock (buffer, midi);
-    plugin->releaseResources();
 }

@@ -188,7 +188,9 @@ TEST_F (Card, TheKeyComesBackWhenNoCompletionEverArrives)
         while (juce::Time::getMillisecondCounterHiRes() < first + 2300)
             runMessages (10);
         if (juce::Time::getMillisecondCounterHiRes() < second + 1500)
+        {
             EXPECT_TRUE (card.isChecking());
+        }
 
         waitForEnd (card, 10000);
         EXPECT_FALSE (card.isChecking());

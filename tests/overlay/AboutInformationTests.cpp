@@ -121,7 +121,9 @@ TEST_F (Manual, OpensTheFirstInstalledPdfElseTheWebManual)
 
         const auto lastOpened = documentsOpened.isEmpty() ? juce::String() : documentsOpened[documentsOpened.size() - 1];
         if (c.opened != nullptr)
+        {
             EXPECT_EQ (lastOpened, manualIn (root.getChildFile (c.opened)).getFullPathName());
+        }
         for (const auto& path : documentsOpened)
             EXPECT_TRUE (sotrand::ui::isOpenablePdf (juce::File (path))) << path;
         EXPECT_EQ (pagesOpened, c.web ? juce::StringArray ("https://www.zelkdsp.com/quarne/manual") : juce::StringArray());

@@ -125,7 +125,9 @@ TEST_F (Dialogs, ReturnAndEscapeDoWhatTheKeysSay)
         EXPECT_EQ (yes, c.yesRuns);
         EXPECT_EQ (opened.size(), c.opens);
         if (c.opens > 0)
+        {
             EXPECT_EQ (opened[0], c.link);
+        }
     }
 }
 
@@ -160,7 +162,9 @@ TEST_F (Dialogs, OnlyResultOneRunsTheYesActionAndOnlyOnce)
         runMessages (50);
         EXPECT_EQ (yes, result == 1 ? 1 : 0);
         if (result == 1)
+        {
             EXPECT_TRUE (windowGoneWhenRun);
+        }
     }
 
     // An empty action with yes runs nothing and does not trip.

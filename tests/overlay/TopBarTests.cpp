@@ -258,7 +258,9 @@ TEST (TopBar, CopiedShowsFor900MillisecondsAndOutlivesNothing)
     EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
     runUntil (shown + 500);
     if (now() < shown + 750) // JUCE's timers may fire a little early; a busy machine may wake us late
+    {
         EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
+    }
     runUntil (shown + 1100);
     EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
 
@@ -308,7 +310,9 @@ TEST (TopBar, BackgroundHasItsBottomLineAndFollowsTheSize)
             image = snapshot (bar, scale);
             EXPECT_EQ (bar.getBackgroundCache().getBounds(), juce::Rectangle<int> (juce::roundToInt (size.x * scale), juce::roundToInt (size.y * scale)));
             if (size.y > 40)
+            {
                 EXPECT_TRUE (near (image.getPixelAt (2, juce::roundToInt (50 * scale)), bottomLine(), 1)) << hex (image.getPixelAt (2, juce::roundToInt (50 * scale)));
+            }
         }
     }
 }
