@@ -236,10 +236,12 @@ namespace sotrand::ui
 
         drawScreen (g, skin);
 
-        // The fallback's controls are in its cached layer: they never overlap
-        // the screen, so drawing them first changes no pixel.
+        // The fallback's lamps are in its cached layer and its knob pointers
+        // are drawn now: neither overlaps the screen, so the order changes no pixel.
         if (skin)
             drawSkinControls (g, use2x);
+        else
+            drawFallbackPointers (g);
 
         drawLearnMarks (g);
         drawValueBubbles (g);
@@ -250,14 +252,8 @@ namespace sotrand::ui
         std::vector<float> look;
         look.reserve (controls.size() + 2);
         for (auto& c : controls)
-        {
-            if (c->kind == Control::knob)
-                look.push_back (c->parameter != nullptr ? c->parameter->getValue() : 0.0f);
-            else if (c->kind == Control::steppedKnob)
-                look.push_back ((float) c->currentIndex());
-            else
+            if (! c->isKnob())
                 look.push_back (c->isLit() ? 1.0f : 0.0f);
-        }
         look.push_back (anim.lampGlow);
         look.push_back (processor.getRawValue ("morph"));
         return look;
@@ -396,6 +392,25 @@ namespace sotrand::ui
         }
     }
 
+    void QuarnePanel::drawFallbackPointers (juce::Graphics& g)
+    {
+        const auto& parts = layout()["parts"];
+        g.setColour (juce::Colour (0xff15120b));
+        for (auto& c : controls)
+        {
+            if (! c->isKnob() || c->parameter == nullptr)
+                continue;
+            const auto& part = parts[juce::Identifier (c->key)];
+            const auto centre = varToPoint (part["centre"]);
+            const auto r = (float) part["radius"];
+            const auto cap = r * (r > 30.0f ? 0.82f : 0.72f);
+            const auto angle = c->kind == Control::steppedKnob ? (float) c->currentIndex() * 30.0f
+                                                               : c->parameter->getValue() * 270.0f - 135.0f;
+            g.drawLine ({ polar (centre.x, centre.y, angle, 0.15f * cap), polar (centre.x, centre.y, angle, 0.92f * cap) },
+                        juce::jmax (0.07f * r, 1.5f));
+        }
+    }
+
     void QuarnePanel::drawFallbackControls (juce::Graphics& g)
     {
         const auto& parts = layout()["parts"];
@@ -405,20 +420,7 @@ namespace sotrand::ui
         {
             const auto& part = parts[juce::Identifier (c->key)];
 
-            if (c->isKnob())
-            {
-                const auto centre = varToPoint (part["centre"]);
-                const auto r = (float) part["radius"];
-                const auto cap = r * (r > 30.0f ? 0.82f : 0.72f);
-                const auto angle = c->kind == Control::steppedKnob ? (float) c->currentIndex() * 30.0f
-                                                                   : c->parameter->getValue() * 270.0f - 135.0f;
-                g.setColour (juce::Colour (0xff15120b));
-                g.drawLine ({ polar (centre.x, centre.y, angle, 0.15f * cap), polar (centre.x, centre.y, angle, 0.92f * cap) },
-                            juce::jmax (0.07f * r, 1.5f));
-                continue;
-            }
-
-            if (c->key == "prev" || c->key == "next")
+            if (c->isKnob() || c->key == "prev" || c->key == "next")
                 continue;
 
             const auto box = varToRect (part["box"]);
@@ -470,9 +472,6 @@ namespace sotrand::ui
         const auto XR = s.readout, XM = s.meters;
         const auto b = juce::jlimit (0.0f, 1.0f, anim.lampGlow * 0.75f + 0.25f);
         const auto at = [b] (juce::Colour c, float alpha = 1.0f) { return c.withAlpha (alpha * b); };
-
-        // The frame is part of the fallback's cached layer.
-        juce::ignoreUnused (skin);
 
         const auto freeze = processor.getRawValue ("freeze") >= 0.5f;
         const auto decay = processor.getMorphedValue ("decay");

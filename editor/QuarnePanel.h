@@ -136,6 +136,7 @@ namespace sotrand::ui
         void drawScreen (juce::Graphics&, bool skin);
         void drawFallbackBackground (juce::Graphics&);
         void drawFallbackControls (juce::Graphics&);
+        void drawFallbackPointers (juce::Graphics&);
         void drawSkinControls (juce::Graphics&, bool use2x);
         void drawLearnMarks (juce::Graphics&);
         void drawValueBubbles (juce::Graphics&);
@@ -150,8 +151,8 @@ namespace sotrand::ui
 
         // The fallback drawing in two cached layers: what never changes
         // (plate, legends, screen frame, knob bodies), drawn once per pixel
-        // scale, and that with the lamps and knob pointers on it, drawn again
-        // only when one of them looks different.
+        // scale, and that with the lamps on it, drawn again only when a lamp
+        // looks different. Knob pointers are drawn at every paint.
         void paintFallbackLayers (juce::Graphics&, float pixelScale);
         std::vector<float> controlsLook() const;
 
