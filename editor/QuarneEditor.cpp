@@ -122,7 +122,10 @@ QuarneEditor::QuarneEditor (QuarneProcessor& p)
     link.onUpdateChanged = [this] {
         refreshTopBar();
         if (aboutCard != nullptr)
+        {
+            aboutCard->checkEnded();
             aboutCard->refresh();
+        }
     };
     link.onUpdateAvailable = [this] (const zelk::online::UpdateInfo& info) { showUpdateNotice (info); };
     link.onStatus = [this] (const juce::String& text) {
@@ -420,28 +423,6 @@ void QuarneEditor::showMainMenu()
 // The control menu arrives with the main menu's remaining items.
 void QuarneEditor::showControlMenu (const juce::String&) {}
 
-// The preset browser opens here once it has landed.
-void QuarneEditor::showPresetBrowser (bool) {}
-
-// Until the quick-start panel exists, an empty card stands in for it, so
-// that the start-up rule and the overlay around it work as they will.
-void QuarneEditor::showQuickStart (bool show)
-{
-    const bool open = quickStartPlaceholder != nullptr;
-    if (! show)
-    {
-        if (open)
-            closeOverlay();
-        return;
-    }
-
-    if (open)
-        return;
-
-    openOverlay (std::make_unique<juce::Component>(), { 1100, 470 });
-    quickStartPlaceholder = overlay->getContent();
-}
-
 void QuarneEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize)
 {
     closeOverlay();
@@ -472,7 +453,6 @@ void QuarneEditor::closeOverlay()
     browser = nullptr;
     aboutCard = nullptr;
     quickStart = nullptr;
-    quickStartPlaceholder = nullptr;
     pendingStatus = nullptr;
 }
 
