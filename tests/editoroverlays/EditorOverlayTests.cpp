@@ -176,8 +176,9 @@ TEST (EditorOverlays, TheBrowserReplacesTheAboutCardAndDropsItsWaitingStatus)
     Rig rig;
     rig.e().showAbout();
     ASSERT_EQ (openKind (rig.e()), "about");
-    rig.e().aboutCard->getCheckKey().triggerClick();
-    pump (30);
+    // The key's own action, run at once: a posted click could let the refused
+    // check report back before the card is seen waiting.
+    rig.e().aboutCard->getCheckKey().onClick();
     ASSERT_TRUE (rig.e().pendingStatus != nullptr) << "the card waits for its check";
 
     rig.e().showPresetBrowser (true);
