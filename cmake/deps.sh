@@ -7,6 +7,7 @@ packages=(
     juce-modules-source juce-modules-source-data
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    libxtst-dev libpng-dev xdotool imagemagick x11-apps
     zam-plugins
     ccache
     fonts-dejavu-core

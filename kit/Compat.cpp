@@ -240,3 +240,24 @@ namespace zelk::compat
         return hasGlyph (fallback, character) ? fallback : font;
     }
 }
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zelk::compat
+{
+#if JUCE_MAJOR_VERSION >= 8
+    bool pinPlatformScaleToOne (juce::ComponentPeer& peer, juce::Component& topLevel)
+    {
+        if (peer.getCustomPlatformScaleFactor().has_value())
+            return false;
+        peer.setCustomPlatformScaleFactor (1.0f);
+        peer.setBounds (topLevel.getBounds(), false);
+        return true;
+    }
+#else
+    bool pinPlatformScaleToOne (juce::ComponentPeer&, juce::Component&)
+    {
+        return false;
+    }
+#endif
+}

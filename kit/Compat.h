@@ -2,6 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace juce
+{
+    class Component;
+    class ComponentPeer;
+}
+
 // The one place that knows which JUCE the kit is built on. JUCE 7 has no
 // FontOptions, measures text with the font itself, and draws a character its
 // font lacks as the font's empty box; JUCE 8 falls back to another font by
@@ -42,4 +48,11 @@ namespace zelk::compat
     // The typeface behind fallbackFontFor; never null (defined beside the
     // kit's fonts).
     juce::Typeface::Ptr symbolTypeface();
+
+    // Makes a plug-in window ignore the desktop's display scaling, so that
+    // the editor's own UI scale alone sizes it: pins the peer's platform
+    // scale factor to 1 (once; a factor already pinned is left) and gives the
+    // top-level component its bounds again. JUCE 7 has no such pinning (it
+    // is a Windows behaviour there): nothing happens and false is returned.
+    bool pinPlatformScaleToOne (juce::ComponentPeer& peer, juce::Component& topLevel);
 }

@@ -1,6 +1,6 @@
 #include "processor/QuarneProcessor.h"
 
-#include "editor/PanelOnlyEditor.h"
+#include "editor/QuarneEditor.h"
 #include "editor/SkinImageCache.h"
 #include "presets/StoredNumber.h"
 #include "services/OnlineJobs.h"
@@ -134,7 +134,7 @@ double QuarneProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* QuarneProcessor::createEditor()
 {
-    return new sotrand::ui::PanelOnlyEditor (*this);
+    return new QuarneEditor (*this);
 }
 
 int QuarneProcessor::getNumPrograms() { return platform.numPrograms(); }

@@ -277,7 +277,24 @@ const void* Host::extension (const char* id) const
         },
     };
 
+    static const clapabi::HostGui gui {
+        [] (const clapabi::Host* h) { self (h).requireMainThread ("gui.resize_hints_changed"); },
+        [] (const clapabi::Host* h, std::uint32_t width, std::uint32_t height) {
+            auto& host = self (h);
+            host.requireMainThread ("gui.request_resize");
+            host.resizeRequests.emplace_back (width, height);
+            return host.options.acceptResize;
+        },
+        [] (const clapabi::Host* h) { self (h).requireMainThread ("gui.request_show"); return true; },
+        [] (const clapabi::Host* h) { self (h).requireMainThread ("gui.request_hide"); return true; },
+        [] (const clapabi::Host* h, bool) {
+            self (h).requireMainThread ("gui.closed");
+            ++self (h).guiClosed;
+        },
+    };
+
     if (is (clapabi::kExtThreadCheck))    return options.threadCheck ? &threadCheck : nullptr;
+    if (is (clapabi::kExtGui))            return options.gui ? &gui : nullptr;
     if (is (clapabi::kExtParams))         return &params;
     if (is (clapabi::kExtState))          return &state;
     if (is (clapabi::kExtLatency))        return &latency;
@@ -346,6 +363,20 @@ void Host::pump (std::chrono::milliseconds duration)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     } while (std::chrono::steady_clock::now() < until);
+}
+
+bool Host::pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        pump (std::chrono::milliseconds (10));
+    }
+
+    return true;
 }
 
 void Host::onAudioThread (const std::function<void()>& fn)

@@ -50,6 +50,8 @@ struct HostOptions
     bool timers = true;
     bool fds = true;
     bool threadCheck = true;
+    bool gui = true;
+    bool acceptResize = true;    // the answer to the plug-in's request_resize
 };
 
 // One host per plug-in instance: creates it, owns it, records what it asks.
@@ -75,6 +77,10 @@ public:
     // for the given time.
     void pump (std::chrono::milliseconds duration = std::chrono::milliseconds (0));
 
+    // Pumps until done() holds or the limit passes; whether it held. For what
+    // the plug-in does in its own time (windows, paints), on a busy machine.
+    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds (5000));
+
     // Runs fn on a thread that the host reports as its audio thread.
     void onAudioThread (const std::function<void()>& fn);
 
@@ -87,6 +93,10 @@ public:
     std::atomic<int> restartRequests { 0 };
     std::atomic<int> tailChanges { 0 };
     std::atomic<int> dirtyMarks { 0 };
+
+    // Sizes the plug-in's editor asked for through the host gui.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    int guiClosed = 0;
 
     // How pump served the plug-in.
     int timerCalls = 0;

@@ -1,30 +1,372 @@
-// The plug-in's editor as a VST3 host opens it: the panel's size, opened and
-// closed again while audio runs.
-#include "HostRig.h"
+// The VST3 editor opened as a DAW opens it, on a screen of the test's own.
 
-using namespace quarne::test;
+#include "EditorHarness.h"
+#include "ScratchHome.h"
 
-TEST (Vst3Editor, OpensAtThePanelsSizeAndClosesCleanly)
+#include <cmath>
+
+namespace
 {
+    using namespace quarne::test;
+
+    juce::File settingsFile() { return scratchHome().getChildFile ("Zelk DSP/QUARNE/settings.xml"); }
+
+    // The plug-in's settings before it loads. No test reaches the network:
+    // the first editor of a process would start the daily update check, so
+    // every editor test process has it off. The quick start, which the very
+    // first editor ever shows, is taken as seen unless a test says otherwise.
+    bool writeSettings (bool quickStartShown)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        return settingsFile().replaceWithText (
+            juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>")
+            + "<VALUE name=\"checkForUpdates\" val=\"0\"/>"
+            + (quickStartShown ? "<VALUE name=\"quickStartShown\" val=\"1\"/>" : "")
+            + "</PROPERTIES>\n");
+    }
+
+    [[maybe_unused]] const bool quietSettings = writeSettings (true);
+
+    juce::String setting (const char* key)
+    {
+        const auto xml = juce::XmlDocument::parse (settingsFile());
+        if (xml != nullptr)
+            for (auto* v : xml->getChildIterator())
+                if (v->getStringAttribute ("name") == key)
+                    return v->getStringAttribute ("val");
+        return {};
+    }
+
+    double storedUiSize (juce::AudioPluginInstance& plugin)
+    {
+        const auto xml = stateXml (plugin);
+        return xml != nullptr ? xml->getDoubleAttribute ("uiSize", 0.0) : -1.0;
+    }
+
+    // Editor pixel of a point of the panel at UI scale s: the panel sits at
+    // (-44, 40) in the 912 x 680 view, which is shown at s x 0.95.
+    juce::Point<int> editorPixel (juce::Point<float> panelPoint, float s)
+    {
+        return { juce::roundToInt ((panelPoint.x - 44.0f) * 0.95f * s), juce::roundToInt ((panelPoint.y + 40.0f) * 0.95f * s) };
+    }
+
+    // Editor pixel of a point of the 912 x 680 view (the top bar's own
+    // coordinates) at UI scale s.
+    juce::Point<int> viewPixel (juce::Point<float> viewPoint, float s)
+    {
+        return { juce::roundToInt (viewPoint.x * 0.95f * s), juce::roundToInt (viewPoint.y * 0.95f * s) };
+    }
+
+    // Mean difference per channel (0..255) of two screenshots inside an area.
+    double difference (const x11::Pixels& a, const x11::Pixels& b, juce::Rectangle<int> area)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.at (x, y), q = b.at (x, y);
+                for (int shift : { 0, 8, 16 })
+                    sum += std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff));
+                n += 3;
+            }
+        return n > 0 ? sum / n : 0.0;
+    }
+}
+
+TEST (Vst3Editor, OpensInTheHostWindowAtItsOwnSize)
+{
+    x11::PrivateDisplay screen (1280, 1024);
     auto plugin = loadQuarne();
     ASSERT_NE (plugin, nullptr);
-    ASSERT_TRUE (plugin->hasEditor());
+    HostedEditor editor (*plugin, screen, { 20, 10 });
+    ASSERT_TRUE (usesScreen (screen));
+    ASSERT_TRUE (editor.isOpen());
 
-    for (int round = 0; round < 2; ++round)
+    // The plug-in's window fills the host's editor, at the host's place.
+    const auto bounds = editor.screenBounds();
+    EXPECT_EQ (bounds.getPosition(), juce::Point (20, 10));
+    EXPECT_EQ (bounds.getWidth(), editor.hostEditor()->getWidth());
+    EXPECT_EQ (bounds.getHeight(), editor.hostEditor()->getHeight());
+    EXPECT_GT (bounds.getWidth(), 100);
+    EXPECT_GT (bounds.getHeight(), 100);
+    EXPECT_TRUE (x11::geometry (screen.display(), editor.pluginWindow()).viewable);
+
+    const auto pixels = editor.screenshot();
+    EXPECT_GT (pixels.varied(), 0.05) << "the plug-in has drawn its editor";
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor").empty());
+}
+
+TEST (Vst3Editor, HostResizeReachesThePluginWindow)
+{
+    QuarneOnScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+
+    const auto before = editor.size();
+    for (auto grow : { juce::Point (200, 150), juce::Point (-60, 300) })
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getWidth(), 1000);
-        EXPECT_EQ (editor->getHeight(), 640);
-
-        juce::AudioBuffer<float> audio (2, 512);
-        juce::MidiBuffer midi;
-        plugin->prepareToPlay (48000.0, 512);
-        audio.clear();
-        plugin->processBlock (audio, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
+        editor.hostResize (before.x + grow.x, before.y + grow.y);
+        // The plug-in may constrain the size; host and plug-in agree on it.
+        EXPECT_EQ (editor.size(), juce::Point (editor.hostEditor()->getWidth(), editor.hostEditor()->getHeight()));
+        EXPECT_NE (editor.size(), before);
     }
+    EXPECT_TRUE (pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-resized").empty());
+}
+
+// A project's state is restored before the editor opens, and the editor's
+// size travels with it.
+TEST (Vst3Editor, OpensOverARestoredState)
+{
+    QuarneOnScreen s (1280, 1024, [] (juce::XmlElement& state) {
+        state.setAttribute ("uiSize", 1.5);
+        state.setAttribute ("presetName", "Restored");
+    });
+    ASSERT_TRUE (s.ready());
+
+    const auto xml = stateXml (*s.plugin);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiSize"), 1.5);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Restored");
+}
+
+// Fitting depends on the screen the editor opens on: each of these runs on a
+// screen of the size it names.
+class Vst3EditorOnScreen : public ::testing::TestWithParam<juce::Point<int>> {};
+
+TEST_P (Vst3EditorOnScreen, EditorFitsTheScreen)
+{
+    const auto wanted = GetParam();
+    QuarneOnScreen s (wanted.x, wanted.y);
+    ASSERT_TRUE (s.ready());
+
+    EXPECT_TRUE (juce::Rectangle (0, 0, wanted.x, wanted.y).contains (s.editor->screenBounds()));
+    const auto name = "vst3-screen-" + std::to_string (wanted.x) + "x" + std::to_string (wanted.y);
+    EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (s.screen.display()), name).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens, Vst3EditorOnScreen,
+                          ::testing::Values (juce::Point (1366, 768), juce::Point (3840, 2160)),
+                          [] (const auto& info) {
+                              return std::to_string (info.param.x) + "x" + std::to_string (info.param.y);
+                          });
+
+// A host may close the editor at any moment, with the plug-in's paints and
+// posted messages still waiting.
+TEST (Vst3Editor, ClosingWithWorkPendingIsClean)
+{
+    x11::PrivateDisplay screen (1280, 1024);
+    ASSERT_TRUE (usesScreen (screen));
+    auto plugin = loadQuarne();
+    ASSERT_NE (plugin, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            HostedEditor editor (*plugin, screen);
+            ASSERT_TRUE (editor.isOpen());
+            if (editor.hostEditor()->isResizable())
+                editor.hostEditor()->setSize (editor.size().x + 40, editor.size().y + 40);
+            findParameter (*plugin, "Decay")->setValueNotifyingHost (0.1f * (float) (round + 1));
+        }
+        pumpMessages (200);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    // The instance still processes after its editors went.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->prepareToPlay (48000.0, 512);
+    plugin->processBlock (buffer, midi);
+    plugin->releaseResources();
+}
+
+
+//==============================================================================
+// Opening size: the stored UI size, fitted to the screen's work area and
+// never below 100 % by fitting. Each row runs on a screen of its own size.
+struct OpeningCase
+{
+    int screenW, screenH;
+    double storedSize; // 0: the state has no UI size
+    int width, height;
+};
+
+class Vst3EditorOpening : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P (Vst3EditorOpening, OpensAtTheStoredScaleFittedToTheScreen)
+{
+    const auto c = GetParam();
+    QuarneOnScreen s (c.screenW, c.screenH, [&c] (juce::XmlElement& state) {
+        if (c.storedSize > 0.0)
+            state.setAttribute ("uiSize", c.storedSize);
+        else
+            state.removeAttribute ("uiSize");
+    });
+    ASSERT_TRUE (s.ready());
+
+    EXPECT_EQ (s.editor->size(), juce::Point (c.width, c.height));
+    EXPECT_EQ (juce::Point (s.editor->hostEditor()->getWidth(), s.editor->hostEditor()->getHeight()), juce::Point (c.width, c.height))
+        << "host and plug-in agree on the size";
+
+    // Fitting at start-up leaves the stored size as it was.
+    EXPECT_NEAR (storedUiSize (*s.plugin), c.storedSize, 1.0e-6);
+
+    const auto shot = s.editor->screenshot();
+    EXPECT_GT (shot.varied(), 0.05) << "the editor has drawn itself";
+    const auto name = "vst3-editor-" + std::to_string (c.screenW) + "x" + std::to_string (c.screenH) + "-"
+                    + std::to_string (c.width) + "x" + std::to_string (c.height);
+    EXPECT_FALSE (x11::saveScreenshot (shot, name).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens, Vst3EditorOpening,
+                          ::testing::Values (OpeningCase { 1366, 768, 0.0, 866, 646 },
+                                             OpeningCase { 1366, 768, 2.0, 866, 646 },
+                                             OpeningCase { 1920, 1080, 1.3, 1126, 840 },
+                                             OpeningCase { 1920, 1080, 2.0, 1083, 808 },
+                                             OpeningCase { 3840, 2160, 2.0, 1733, 1292 }),
+                          [] (const auto& info) {
+                              const auto& c = info.param;
+                              return std::to_string (c.screenW) + "x" + std::to_string (c.screenH) + "_stored"
+                                   + std::to_string (juce::roundToInt (c.storedSize * 100.0));
+                          });
+
+//==============================================================================
+// The UI size menu applies a size as chosen and stores it with the project.
+TEST (Vst3Editor, UiSizeMenuResizesAndStoresTheSize)
+{
+    QuarneOnScreen s (1920, 1200);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    ASSERT_EQ (editor.size(), juce::Point (866, 646));
+
+    // MENU, then through the menu with the keys: UI size > 150 %
+    // (75, 100, 125, 150).
+    editor.click (viewPixel ({ 885.5f, 19.5f }, 1.0f).x, viewPixel ({ 885.5f, 19.5f }, 1.0f).y);
+    pumpMessages (300);
+    for (const char* key : { "Down", "Right", "Down", "Down", "Down" })
+        editor.key (key);
+    pumpMessages (300);
+    EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1366, 700), "vst3-editor-ui-size-menu").empty());
+    editor.key ("Return");
+    pumpUntil ([&editor] { return editor.size() == juce::Point (1300, 969); });
+
+    EXPECT_EQ (editor.size(), juce::Point (1300, 969));
+    EXPECT_NEAR (storedUiSize (*s.plugin), 1.5, 1.0e-6);
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-150").empty());
+}
+
+// Dragging the corner sizes the window freely, in the design's proportions,
+// and the size becomes the stored UI size.
+TEST (Vst3Editor, CornerDragStoresTheScaleItGives)
+{
+    QuarneOnScreen s (1920, 1200);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    ASSERT_EQ (editor.size(), juce::Point (866, 646));
+
+    editor.drag ({ 861, 641 }, { 861 + 434, 641 + 323 });
+    pumpUntil ([&editor] { return editor.size().x == 1300; });
+
+    EXPECT_EQ (editor.size().x, 1300);
+    EXPECT_NEAR (editor.size().y, 1300.0 * 680.0 / 912.0, 1.0);
+    EXPECT_NEAR (storedUiSize (*s.plugin), 1300.0 / 866.4, 1.0e-4);
+    EXPECT_NEAR (storedUiSize (*s.plugin), 1.5005, 1.0e-4);
+}
+
+//==============================================================================
+// A click at the editor pixel of a panel point reaches that point: the
+// SNAPSHOT key B at panel (708, 236.5) switches the sound to slot B, which
+// lights its key and turns the top bar's copy key to "B → A". The editor's
+// Ctrl keys then work on it; the ones it does not use pass through.
+TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    ASSERT_EQ (editor.size(), juce::Point (866, 646));
+
+    const auto snapB = editorPixel ({ 708.0f, 236.5f }, 1.0f);
+    ASSERT_EQ (snapB, juce::Point (631, 263));
+
+    // What changes with the slot: the top bar's slot keys and copy key, and
+    // the SNAPSHOT keys' row on the panel.
+    const juce::Rectangle<int> slotKeys (viewPixel ({ 751.0f, 8.0f }, 1.0f).x, 7, 120, 23);
+    const juce::Rectangle<int> snapRow (snapB.x - 90, snapB.y - 12, 180, 24);
+    const auto settled = [&editor] { pumpMessages (350); return editor.screenshot(); };
+
+    const auto slotA = settled();
+    editor.click (snapB.x, snapB.y);
+    pumpUntil ([&] { return difference (slotA, editor.screenshot(), slotKeys) > 4.0; });
+    const auto slotB = settled();
+    ASSERT_GT (difference (slotA, slotB, slotKeys), 4.0) << "the top bar shows slot B";
+    ASSERT_GT (difference (slotA, slotB, snapRow), 2.0) << "the SNAPSHOT key B is lit";
+    EXPECT_FALSE (x11::saveScreenshot (slotB, "vst3-editor-slot-b").empty());
+
+    const auto showsSlot = [&] (const x11::Pixels& now) -> char {
+        const auto toA = difference (now, slotA, slotKeys) + difference (now, slotA, snapRow);
+        const auto toB = difference (now, slotB, slotKeys) + difference (now, slotB, snapRow);
+        return toA < 1.0 ? 'A' : toB < 1.0 ? 'B' : '?';
+    };
+    ASSERT_EQ (showsSlot (slotB), 'B');
+
+    struct Step
+    {
+        const char* key;
+        std::initializer_list<const char*> modifiers;
+        char slotAfter;
+        const char* what;
+    };
+    const Step steps[] {
+        { "z", { "Control_L" }, 'A', "Ctrl+Z undoes the switch" },
+        { "y", { "Control_L" }, 'B', "Ctrl+Y redoes it" },
+        { "z", { "Control_L", "Alt_L" }, 'A', "Ctrl+Alt+Z still undoes" },
+        { "y", { "Control_L", "Shift_L" }, 'A', "Ctrl+Shift+Y passes through" },
+        { "z", { "Control_L", "Shift_L" }, 'B', "Ctrl+Shift+Z redoes" },
+        { "c", { "Control_L" }, 'B', "Ctrl+C passes through: nothing is copied" },
+    };
+    for (const auto& step : steps)
+    {
+        editor.key (step.key, step.modifiers);
+        pumpMessages (350); // long enough for a key that passes through to show that nothing happened
+        pumpUntil ([&] { return showsSlot (editor.screenshot()) == step.slotAfter; }, 3000);
+        EXPECT_EQ (showsSlot (editor.screenshot()), step.slotAfter) << step.what;
+    }
+
+    // Ctrl+Shift+C copies the slot and says so on the copy key for a moment.
+    editor.key ("c", { "Control_L", "Shift_L" });
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == '?'; }, 800);
+    const auto copied = editor.screenshot();
+    EXPECT_EQ (showsSlot (copied), '?') << "the copy key reads COPIED";
+    EXPECT_FALSE (x11::saveScreenshot (copied, "vst3-editor-copied").empty());
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; }, 3000);
+    EXPECT_EQ (showsSlot (editor.screenshot()), 'B') << "COPIED goes again";
+}
+
+//==============================================================================
+// The very first editor ever opened shows the quick start, over the panel;
+// the second does not.
+TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
+{
+    ASSERT_TRUE (writeSettings (false));
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    pumpMessages (600);
+    const auto first = s.editor->screenshot();
+    EXPECT_EQ (setting ("quickStartShown"), "1");
+    EXPECT_FALSE (x11::saveScreenshot (first, "vst3-editor-first-open").empty());
+
+    s.editor.reset();
+    pumpMessages (200);
+    s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
+    ASSERT_TRUE (s.editor->isOpen());
+    pumpMessages (600);
+    const auto second = s.editor->screenshot();
+
+    // The overlay covers the window with frosted glass: the middle of the
+    // window differs a lot between the two openings.
+    const juce::Rectangle<int> middle (200, 200, 466, 300);
+    EXPECT_GT (difference (first, second, middle), 10.0) << "the first opening shows the quick start, the second not";
 }

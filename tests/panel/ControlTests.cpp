@@ -3,6 +3,7 @@
 #include "PanelRig.h"
 
 #include "editor/PanelLayout.h"
+#include "services/Settings.h"
 
 using namespace panel_test;
 
@@ -389,12 +390,14 @@ TEST (PanelControls, TheLogoOpensTheQuickStartOnAStillClick)
 
 TEST (PanelControls, TheProcessorsEditorShowsThePanel)
 {
+    // The first editor of a process would start the update check.
+    zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("checkForUpdates", false); });
     QuarneProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 866, 646));
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    EXPECT_EQ (pixelAt (image, 20, 400), 0xff1a1c20u);
-    EXPECT_EQ (pixelAt (image, 104, 215), 0xff07090bu);
+    // Drawn at the design size (912 x 680), the panel sits at (-44, 40).
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 912.0f / 866.0f);
+    EXPECT_EQ (pixelAt (image, 104.0f - 44.0f, 215.0f + 40.0f), 0xff07090bu);
 }

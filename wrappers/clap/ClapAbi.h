@@ -52,6 +52,7 @@ inline constexpr const char* kExtThreadCheck      = "clap.thread-check";
 inline constexpr const char* kExtTimerSupport     = "clap.timer-support";
 inline constexpr const char* kExtPosixFdSupport   = "clap.posix-fd-support";
 inline constexpr const char* kExtLog              = "clap.log";
+inline constexpr const char* kExtGui              = "clap.gui";
 
 inline constexpr const char* kPortMono   = "mono";
 inline constexpr const char* kPortStereo = "stereo";
@@ -562,6 +563,68 @@ struct HostLog
 };
 
 //==============================================================================
+// Extension: gui
+
+inline constexpr const char* kWindowApiWin32   = "win32";
+inline constexpr const char* kWindowApiCocoa   = "cocoa";
+inline constexpr const char* kWindowApiX11     = "x11";
+inline constexpr const char* kWindowApiWayland = "wayland";
+
+// A native window of the host: the member that the api names is valid.
+struct Window
+{
+    const char* api;
+    union
+    {
+        void* cocoa;                 // NSView*
+        unsigned long x11;           // X11 Window id
+        void* win32;                 // HWND
+        void* ptr;                   // any other api
+    };
+};
+
+struct GuiResizeHints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    // When set, only sizes of aspect_ratio_width : aspect_ratio_height are taken.
+    bool preserve_aspect_ratio;
+    std::uint32_t aspect_ratio_width;
+    std::uint32_t aspect_ratio_height;
+};
+
+// Sizes are in physical pixels for the X11 and win32 apis. Main thread.
+struct PluginGui
+{
+    bool (*is_api_supported) (const Plugin*, const char* api, bool isFloating);
+    bool (*get_preferred_api) (const Plugin*, const char** api, bool* isFloating);
+    bool (*create) (const Plugin*, const char* api, bool isFloating);
+    void (*destroy) (const Plugin*);
+    bool (*set_scale) (const Plugin*, double scale);
+    bool (*get_size) (const Plugin*, std::uint32_t* width, std::uint32_t* height);
+    bool (*can_resize) (const Plugin*);
+    bool (*get_resize_hints) (const Plugin*, GuiResizeHints* hints);
+    bool (*adjust_size) (const Plugin*, std::uint32_t* width, std::uint32_t* height);
+    bool (*set_size) (const Plugin*, std::uint32_t width, std::uint32_t height);
+    bool (*set_parent) (const Plugin*, const Window* window);
+    bool (*set_transient) (const Plugin*, const Window* window);
+    void (*suggest_title) (const Plugin*, const char* title);
+    bool (*show) (const Plugin*);
+    bool (*hide) (const Plugin*);
+};
+
+struct HostGui
+{
+    void (*resize_hints_changed) (const Host*);
+    // The plug-in asks for a new size; false when the host cannot take it.
+    bool (*request_resize) (const Host*, std::uint32_t width, std::uint32_t height);
+    bool (*request_show) (const Host*);
+    bool (*request_hide) (const Host*);
+    // A floating window was closed, or the connection to an embedded one lost.
+    void (*closed) (const Host*, bool wasDestroyed);
+};
+
+//==============================================================================
 // Layout checks (x86-64 and AArch64 LP64 ABIs)
 
 static_assert (sizeof (Version) == 12);
@@ -587,4 +650,10 @@ static_assert (offsetof (AudioPortInfo, flags) == 260 && offsetof (AudioPortInfo
 static_assert (offsetof (NotePortInfo, name) == 12 && sizeof (NotePortInfo) == 268);
 static_assert (offsetof (ParamInfo, name) == 16 && offsetof (ParamInfo, module) == 272
                && offsetof (ParamInfo, min_value) == 1296 && sizeof (ParamInfo) == 1320);
+static_assert (offsetof (Window, x11) == 8 && sizeof (Window) == 16);
+static_assert (offsetof (GuiResizeHints, preserve_aspect_ratio) == 2 && offsetof (GuiResizeHints, aspect_ratio_width) == 4
+               && offsetof (GuiResizeHints, aspect_ratio_height) == 8 && sizeof (GuiResizeHints) == 12);
+static_assert (offsetof (PluginGui, set_scale) == 4 * sizeof (void*) && offsetof (PluginGui, set_parent) == 10 * sizeof (void*)
+               && offsetof (PluginGui, show) == 13 * sizeof (void*) && sizeof (PluginGui) == 15 * sizeof (void*));
+static_assert (offsetof (HostGui, request_resize) == sizeof (void*) && sizeof (HostGui) == 5 * sizeof (void*));
 } // namespace clapabi

@@ -231,6 +231,9 @@ ClapPluginInstance::ClapPluginInstance (const clapabi::Host& h, const clapabi::P
 
 ClapPluginInstance::~ClapPluginInstance()
 {
+    // The editor before the processor it shows.
+    gui.reset();
+
     if (processor != nullptr)
     {
         if (active)
@@ -310,6 +313,9 @@ bool ClapPluginInstance::init()
     if (auto* bypass = processor->getBypassParameter())
         bypassIndex = bypass->getParameterIndex();
 
+    if (processor->hasEditor())
+        gui = std::make_unique<ClapGui> (host, *processor);
+
     processor->addListener (this);
     return true;
 }
@@ -332,6 +338,7 @@ const void* ClapPluginInstance::extension (const char* id) const
     if (is (clapabi::kExtRender))               return &ClapExtensions::render;
     if (is (clapabi::kExtTimerSupport))         return &ClapExtensions::timerSupport;
     if (is (clapabi::kExtPosixFdSupport))       return &ClapExtensions::posixFdSupport;
+    if (is (clapabi::kExtGui) && gui != nullptr) return &ClapGui::extension();
     return nullptr;
 }
 

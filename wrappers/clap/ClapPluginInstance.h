@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClapAbi.h"
+#include "ClapGui.h"
 #include "HostMessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,6 +34,9 @@ public:
     ~ClapPluginInstance() override;
 
     const clapabi::Plugin* clapPlugin() const noexcept { return &plugin; }
+
+    // The instance's editor gui, null before init or without an editor.
+    static ClapGui* guiOf (const clapabi::Plugin* p) noexcept { return self (p).gui.get(); }
 
 private:
     friend struct ClapExtensions;
@@ -128,6 +132,7 @@ private:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<HostMessageLoop> messageLoop;
+    std::unique_ptr<ClapGui> gui;
     TransportPlayHead playHead;
 
     std::vector<Param> params;

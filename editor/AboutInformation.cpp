@@ -1,0 +1,148 @@
+#include "editor/AboutInformation.h"
+
+#include "kit/Resources.h"
+#include "kit/UrlOpener.h"
+
+#include <filesystem>
+
+namespace sotrand::ui
+{
+    namespace
+    {
+        // The panel's gold: the card's accent key matches the panel.
+        // TODO(panel): use kPanelGold once the panel's colours have landed.
+        const juce::Colour kAboutAccent { 0xffd9b23a };
+
+        const char* const kManualFolder = "Zelk DSP/QUARNE";
+        const char* const kManualName = "QUARNE-User-Manual.pdf";
+
+        // How long the desktop's opener may take to say whether it opened the
+        // file; one still running then is showing it.
+        constexpr int kOpenerAnswerMs = 3000;
+
+        bool openWithDesktop (const juce::File& file)
+        {
+           #if JUCE_LINUX || JUCE_BSD
+            // No shell and no executable is ever run: xdg-open gets the path
+            // as one argument, and its exit code tells whether it opened it.
+            juce::ChildProcess opener;
+            if (! opener.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0))
+                return false;
+            if (! opener.waitForProcessToFinish (kOpenerAnswerMs))
+                return true;
+            return opener.getExitCode() == 0;
+           #else
+            return file.startAsProcess();
+           #endif
+        }
+    }
+
+    juce::String makerWebsite() { return "https://www.zelkdsp.com"; }
+    juce::String webManualUrl() { return makerWebsite() + "/quarne/manual"; }
+
+    zelk::AboutUpdate aboutUpdate (const zelk::online::UpdateChecker& checker)
+    {
+        zelk::online::UpdateInfo found;
+        if (checker.readResult (found))
+            return { 2, found.latest };
+
+        switch (checker.state())
+        {
+            case zelk::online::kUpToDate:
+            case zelk::online::kUpdateFound: return { 1, {} };
+            case zelk::online::kCheckFailed: return { 3, {} };
+            default:                         return { 0, {} };
+        }
+    }
+
+    zelk::AboutInfo aboutInfo()
+    {
+        zelk::AboutInfo info;
+        info.product = "QUARNE";
+        info.tagline = "ALGORITHMIC SPACE REVERB";
+        info.monogram = svgDrawable ("monogram-cream.svg");
+        info.wordmark = svgDrawable ("wordmark-cream.svg");
+        info.makerLogo = svgDrawable ("zelk-horizontal-reversed.svg");
+        info.version = "1.0.2";
+        info.build = 41;
+        info.trademark = "QUARNE and Zelk DSP are trademarks of Zelk DSP.";
+        info.manualUrl = webManualUrl();
+        info.website = makerWebsite();
+        info.accent = kAboutAccent;
+        info.update = [] { return aboutUpdate (zelk::online::UpdateChecker::instance()); };
+        info.openManual = [] { openManual(); };
+        return info;
+    }
+
+    ManualAccess& manualAccess()
+    {
+        static ManualAccess access {
+            [] {
+                return juce::Array<juce::File> { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                 juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory) };
+            },
+            openWithDesktop
+        };
+        return access;
+    }
+
+    juce::File manualFileIn (const juce::File& baseFolder)
+    {
+        return baseFolder.getChildFile (kManualFolder).getChildFile (kManualName);
+    }
+
+    bool isOpenablePdf (const juce::File& file)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const auto status = fs::status (file.getFullPathName().toStdString(), error);
+
+        // Checked before reading: a pipe or device named like the manual would block the read.
+        if (error || ! fs::is_regular_file (status))
+            return false;
+
+        const auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        if ((status.permissions() & exec) != fs::perms::none)
+            return false;
+
+        juce::FileInputStream in (file);
+        char head[5] = {};
+        return in.openedOk() && in.read (head, 5) == 5 && std::memcmp (head, "%PDF-", 5) == 0;
+    }
+
+    void openManual()
+    {
+        const auto& access = manualAccess();
+
+        if (access.baseFolders && access.openDocument)
+            for (const auto& base : access.baseFolders())
+                if (const auto candidate = manualFileIn (base); isOpenablePdf (candidate) && access.openDocument (candidate))
+                    return;
+
+        zelk::openUrl (webManualUrl());
+    }
+
+    std::unique_ptr<juce::Drawable> svgDrawable (const char* fileName)
+    {
+        if (fileName == nullptr)
+            return {};
+
+        const juce::String wanted (fileName);
+        for (size_t i = 0; i < zelk::resourceFileNames.size() && i < zelk::resourceNames.size(); ++i)
+        {
+            if (wanted != zelk::resourceFileNames[i])
+                continue;
+
+            int size = 0;
+            const auto* data = zelk::findResource (zelk::resourceNames[i], size);
+            if (data == nullptr || size <= 0)
+                continue;
+
+            if (auto xml = juce::parseXML (juce::String::fromUTF8 (data, size)))
+                if (auto drawable = juce::Drawable::createFromSVG (*xml))
+                    return drawable;
+        }
+
+        return {};
+    }
+}

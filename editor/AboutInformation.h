@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/AboutCard.h"
+#include "services/UpdateChecker.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// What the about card shows of this product, the user manual, and the
+// embedded logos as drawables. Message thread only.
+namespace sotrand::ui
+{
+    // The maker's web site (no trailing "/") and the web manual under it.
+    juce::String makerWebsite();
+    juce::String webManualUrl();
+
+    // The about card's record; every call builds new drawables. Its
+    // checkForUpdates is left for the editor to fill.
+    zelk::AboutInfo aboutInfo();
+
+    // The update state as the card shows it: an update found stays state 2
+    // (with its version) even after a later check failed.
+    zelk::AboutUpdate aboutUpdate (const zelk::online::UpdateChecker& checker);
+
+    // Opens the installed PDF manual with the desktop's opener, looking in the
+    // documents folder first and then the program-files folder; only a
+    // regular, non-executable file that is a PDF is handed to the opener. When
+    // none opens, the web manual goes to the browser (zelk::urlOpener).
+    void openManual();
+
+    // Where openManual looks and how it opens a document, process-wide so
+    // that tests can count what would have been opened.
+    struct ManualAccess
+    {
+        std::function<juce::Array<juce::File>()> baseFolders; // searched in order
+        std::function<bool (const juce::File&)> openDocument; // true when it opened
+    };
+
+    ManualAccess& manualAccess();
+
+    // The manual's place under one base folder.
+    juce::File manualFileIn (const juce::File& baseFolder);
+
+    // A regular file, executable by no one, that starts like a PDF.
+    bool isOpenablePdf (const juce::File& file);
+
+    // A drawable of an embedded SVG by file name; null when there is none or
+    // it does not parse.
+    std::unique_ptr<juce::Drawable> svgDrawable (const char* fileName);
+}

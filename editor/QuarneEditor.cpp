@@ -1,0 +1,516 @@
+#include "editor/QuarneEditor.h"
+
+#include "editor/AboutInformation.h"
+#include "editor/HelpTexts.h"
+#include "editor/PanelStyle.h"
+#include "kit/AboutCard.h"
+#include "kit/Compat.h"
+#include "kit/Dialogs.h"
+#include "kit/MenuItems.h"
+#include "kit/Theme.h"
+#include "processor/QuarneProcessor.h"
+#include "services/Settings.h"
+#include "services/SystemReport.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr const char* kProductName = "QUARNE";
+
+    bool readSetting (const char* key, bool fallback)
+    {
+        auto* settings = zelk::settings::get();
+        return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
+    }
+
+    void writeSetting (const char* key, bool value)
+    {
+        zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
+    }
+
+    juce::String percentText (float scale)
+    {
+        return juce::String (juce::roundToInt (scale * 100.0f)) + " %";
+    }
+
+    // Menus and message boxes drawn in a look must be gone before the look
+    // goes: they would keep painting with it.
+    void dismissWindowsIn (juce::LookAndFeel& look)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = modal.getNumModalComponents(); --i >= 0;)
+        {
+            if (auto* window = modal.getModalComponent (i); window != nullptr && &window->getLookAndFeel() == &look)
+            {
+                window->setLookAndFeel (nullptr);
+                window->setVisible (false);
+                window->exitModalState (0);
+            }
+        }
+    }
+}
+
+std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f)
+{
+    return [safe = juce::Component::SafePointer<QuarneEditor> (&editor), f = std::move (f)] {
+        if (auto* e = safe.getComponent())
+            f (*e);
+    };
+}
+
+//==============================================================================
+QuarneEditor::View::View()
+{
+    setOpaque (true);
+}
+
+void QuarneEditor::View::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+//==============================================================================
+QuarneEditor::QuarneEditor (QuarneProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      topBar (kProductName),
+      panel (p, [] (const juce::String& parameterId) { return sotrand::ui::helpText (parameterId); })
+{
+    tooltipLook.setColour (juce::TooltipWindow::backgroundColourId, zelk::kThemeCream);
+    tooltipLook.setColour (juce::TooltipWindow::textColourId, zelk::kThemeUmber);
+    tooltipLook.setColour (juce::TooltipWindow::outlineColourId, juce::Colours::transparentBlack);
+
+    zelk::theme::setAccent (sotrand::ui::kPanelGold);
+    zelk::theme::setGlassOpacity (0.86f);
+
+    setLookAndFeel (&menuLook);
+    juce::LookAndFeel::setDefaultLookAndFeel (&menuLook);
+
+    enableTooltipWindow (readSetting ("tooltips", true));
+
+    topBar.setLogos (sotrand::ui::svgDrawable ("monogram-cream.svg"), sotrand::ui::svgDrawable ("wordmark-cream.svg"));
+    topBar.repaint();
+
+    // The callees are owned by the editor, so a plain pointer is safe here.
+    auto& platform = processor.platform;
+    topBar.onPrev = [&platform] { platform.step (-1); };
+    topBar.onNext = [&platform] { platform.step (1); };
+    topBar.onLoadDefault = [&platform] { platform.loadFactoryPreset (0, false); };
+    topBar.onSave = [this] { saveCurrentPreset(); };
+    topBar.onSaveAs = [this] { showSaveAs(); };
+    topBar.onUndo = [&platform] { platform.undo(); };
+    topBar.onRedo = [&platform] { platform.redo(); };
+    topBar.onCopy = [this] { copySlot(); };
+    topBar.onMenu = [this] { showMainMenu(); };
+    topBar.onPresets = [this] { showPresetBrowser (browser == nullptr); };
+    topBar.onBadge = [this] { onBadgeClicked(); };
+    topBar.onSlot = [&platform] (int slot) { platform.selectSlot (slot); };
+    panel.onControlMenu = [this] (const juce::String& parameterId) { showControlMenu (parameterId); };
+    panel.onLogoClick = [this] { showQuickStart (true); };
+
+    view.addAndMakeVisible (topBar);
+    view.addAndMakeVisible (panel);
+    addAndMakeVisible (view);
+
+    platform.broadcaster.addChangeListener (this);
+    processor.undoManager.addChangeListener (this);
+    platform.midiLearn.addChangeListener (this);
+
+    link.onUpdateChanged = [this] {
+        refreshTopBar();
+        if (aboutCard != nullptr)
+            aboutCard->refresh();
+    };
+    link.onUpdateAvailable = [this] (const zelk::online::UpdateInfo& info) { showUpdateNotice (info); };
+    link.onStatus = [this] (const juce::String& text) {
+        if (! passPendingStatus (text))
+            showMessage (text);
+    };
+
+    setWantsKeyboardFocus (true);
+    setResizable (true, true);
+
+    layoutChildren();
+    setUiScale (platform.uiSize.load(), true);
+    refreshTopBar();
+    pushMidiLearnState();
+    link.opened();
+    startTimer (kTimerMs);
+
+    // The very first editor ever opened shows the quick start, later ones
+    // only when the user asked for it at start-up.
+    bool showAtStart = quickStartAtStartup();
+    if (! readSetting ("quickStartShown", false))
+    {
+        writeSetting ("quickStartShown", true);
+        showAtStart = true;
+    }
+
+    if (showAtStart)
+        juce::MessageManager::callAsync (act (*this, [] (QuarneEditor& e) {
+            if (e.overlay == nullptr)
+                e.showQuickStart (true);
+        }));
+}
+
+QuarneEditor::~QuarneEditor()
+{
+    stopTimer();
+    processor.platform.broadcaster.removeChangeListener (this);
+    processor.undoManager.removeChangeListener (this);
+    processor.platform.midiLearn.removeChangeListener (this);
+
+    closeOverlay();
+    dismissWindowsIn (menuLook);
+    fileChooser.reset();
+    enableTooltipWindow (false);
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &menuLook)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void QuarneEditor::refreshTopBar()
+{
+    auto& platform = processor.platform;
+    const auto identity = platform.identity();
+
+    const char* label = identity.source == sotrand::user ? "USER"
+                      : identity.source == sotrand::file ? "FILE"
+                                                         : "FACTORY";
+    topBar.setPreset (identity.name, label);
+    topBar.setUndoRedoEnabled (processor.undoManager.canUndo(), processor.undoManager.canRedo());
+
+    const auto letter = [] (int slot) { return juce::String::charToString ((juce::juce_wchar) ('A' + slot)); };
+    topBar.setSlot (identity.slot, letter (identity.slot) + juce::String::fromUTF8 (" \xe2\x86\x92 ") + letter (identity.slot ^ 1));
+
+    // The bar repaints its name area only when the text changed.
+    topBar.setBadge (zelk::online::updateBadgeText());
+}
+
+void QuarneEditor::pushMidiLearnState()
+{
+    auto& map = processor.platform.midiLearn;
+    panel.setMidiLearnState (map.learningParameterId(), map.getMappings());
+}
+
+void QuarneEditor::copySlot()
+{
+    processor.platform.copySlotToOther();
+    topBar.showCopied();
+}
+
+void QuarneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.platform.midiLearn)
+    {
+        pushMidiLearnState();
+        return;
+    }
+
+    refreshTopBar();
+}
+
+void QuarneEditor::timerCallback()
+{
+    ++tick;
+
+    if (processor.platform.midiLearn.learningParameterId().isNotEmpty())
+        panel.repaint();
+
+    if (tick % 8 == 0)
+        refreshTopBar();
+}
+
+//==============================================================================
+bool QuarneEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (! modifiers.isCommandDown())
+        return false;
+
+    const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    const bool shift = modifiers.isShiftDown();
+    auto& platform = processor.platform;
+
+    if (code == 'Z')
+    {
+        if (shift)
+            platform.redo();
+        else
+            platform.undo();
+        return true;
+    }
+
+    if (code == 'Y' && ! shift)
+    {
+        platform.redo();
+        return true;
+    }
+
+    if (code == 'C' && shift)
+    {
+        copySlot();
+        return true;
+    }
+
+    return false;
+}
+
+void QuarneEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (menuLook.findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+//==============================================================================
+float QuarneEditor::fitScaleToDisplay (juce::Rectangle<int> area, float scale)
+{
+    const auto fits = [area] (float s) {
+        return (float) area.getWidth() - 40.0f >= s * kBaseScale * (float) kDesignWidth
+            && (float) area.getHeight() - 120.0f >= s * kBaseScale * (float) kDesignHeight;
+    };
+
+    if (fits (scale))
+        return scale;
+
+    for (auto it = kUiSizes.rbegin(); it != kUiSizes.rend(); ++it)
+        if (*it <= scale + 1.0e-4f && fits (*it))
+            return *it;
+
+    return kMinScale;
+}
+
+void QuarneEditor::setUiScale (float scale, bool fitToScreen)
+{
+    float s = scale <= 0.0f ? 1.0f : juce::jlimit (kMinScale, kMaxScale, scale);
+
+    if (fitToScreen && s > 1.0f)
+    {
+        auto area = juce::Rectangle<int> (0, 0, 1920, 1040);
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+        if (display != nullptr)
+            area = display->userArea;
+        s = std::max (1.0f, fitScaleToDisplay (area, s));
+    }
+
+    uiScale = s;
+    view.setTransform (juce::AffineTransform::scale (s * kBaseScale));
+
+    {
+        const juce::ScopedValueSetter<bool> ownSize (settingSize, true);
+        setSize (juce::roundToInt ((float) kDesignWidth * kBaseScale * s), juce::roundToInt ((float) kDesignHeight * kBaseScale * s));
+    }
+
+    view.repaint();
+}
+
+void QuarneEditor::resized()
+{
+    const int w = getWidth();
+    if (w <= 0)
+        return;
+
+    const float s = (float) w / kWidthPerScale;
+    view.setTransform (juce::AffineTransform::scale ((float) w / (float) kDesignWidth));
+
+    if (! settingSize && std::abs (s - uiScale) > 1.0e-4f)
+    {
+        uiScale = s;
+        processor.platform.setUiSize (s);
+    }
+}
+
+void QuarneEditor::layoutChildren()
+{
+    view.setBounds (0, 0, kDesignWidth, kDesignHeight);
+    topBar.setBounds (0, 0, kDesignWidth, 40);
+    // The panel's artwork is wider than the view: 44 px of it are cut off on each side.
+    panel.setBounds (-44, 40, sotrand::ui::QuarnePanel::panelWidth, sotrand::ui::QuarnePanel::panelHeight);
+
+    const juce::ScopedValueSetter<bool> ownSize (settingSize, true);
+    setResizeLimits (650, 484, 1733, 1292);
+    if (auto* aspect = getConstrainer())
+        aspect->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+}
+
+void QuarneEditor::parentHierarchyChanged()
+{
+    if (! scaleApplied && getPeer() != nullptr)
+    {
+        // Fitted again once the window is on the display it actually opened on.
+        scaleApplied = true;
+        juce::MessageManager::callAsync (act (*this, [] (QuarneEditor& e) {
+            if (e.isShowing())
+                e.setUiScale (e.uiScale, true);
+        }));
+    }
+
+    if (zelk::support::formatName (processor.wrapperType) == "CLAP")
+        return;
+
+    auto* top = getTopLevelComponent();
+    if (top != this)
+        if (auto* peer = top->getPeer())
+            zelk::compat::pinPlatformScaleToOne (*peer, *top);
+}
+
+//==============================================================================
+void QuarneEditor::enableTooltipWindow (bool on)
+{
+    if (on && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
+        tooltipWindow->setLookAndFeel (&tooltipLook);
+        tooltipWindow->setAlwaysOnTop (true);
+    }
+    else if (! on && tooltipWindow != nullptr)
+    {
+        tooltipWindow->setLookAndFeel (nullptr);
+        tooltipWindow.reset();
+    }
+}
+
+void QuarneEditor::setTooltips (bool on)
+{
+    writeSetting ("tooltips", on);
+    enableTooltipWindow (on);
+}
+
+void QuarneEditor::setPresetKeepOpen (bool keepOpen) { writeSetting ("presetKeepOpen", keepOpen); }
+void QuarneEditor::setQuickStartAtStartup (bool atStartup) { writeSetting ("quickStartAtStartup", atStartup); }
+bool QuarneEditor::presetKeepOpen() const { return readSetting ("presetKeepOpen", false); }
+bool QuarneEditor::quickStartAtStartup() const { return readSetting ("quickStartAtStartup", false); }
+
+//==============================================================================
+// The main menu holds what this window already offers: the UI size and the
+// tooltips. The preset, MIDI learn, update and support items join it with
+// the preset-file flows.
+juce::PopupMenu QuarneEditor::buildMainMenu()
+{
+    juce::PopupMenu sizes;
+    for (const auto size : kUiSizes)
+        sizes.addItem (zelk::menuItem (percentText (size), {}, act (*this, [size] (QuarneEditor& e) {
+            e.setUiScale (size, false);
+            e.processor.platform.setUiSize (e.uiScale);
+        }), true, std::abs (size - uiScale) < 0.001f));
+
+    const bool tooltipsOn = readSetting ("tooltips", true);
+
+    juce::PopupMenu menu;
+    menu.addItem (zelk::tipRow (zelk::subMenuItem ("UI size", sizes, percentText (uiScale)),
+                                juce::String::fromUTF8 ("UI SIZE \xc2\xb7 window size from 75 to 200 % (100 % by default); the corner grip resizes freely")));
+    menu.addItem (zelk::tipRow (zelk::menuItem ("Tooltips", tooltipsOn ? "ON" : "OFF",
+                                                act (*this, [tooltipsOn] (QuarneEditor& e) { e.setTooltips (! tooltipsOn); }), true, false),
+                                juce::String::fromUTF8 ("TOOLTIPS \xc2\xb7 show or hide these help balloons")));
+    return menu;
+}
+
+void QuarneEditor::showMainMenu()
+{
+    auto menu = buildMainMenu();
+    menu.setLookAndFeel (&menuLook);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar.menuKey).withMinimumWidth (236));
+}
+
+// The control menu arrives with the main menu's remaining items.
+void QuarneEditor::showControlMenu (const juce::String&) {}
+
+// The preset browser opens here once it has landed.
+void QuarneEditor::showPresetBrowser (bool) {}
+
+// Until the quick-start panel exists, an empty card stands in for it, so
+// that the start-up rule and the overlay around it work as they will.
+void QuarneEditor::showQuickStart (bool show)
+{
+    const bool open = quickStartPlaceholder != nullptr;
+    if (! show)
+    {
+        if (open)
+            closeOverlay();
+        return;
+    }
+
+    if (open)
+        return;
+
+    openOverlay (std::make_unique<juce::Component>(), { 1100, 470 });
+    quickStartPlaceholder = overlay->getContent();
+}
+
+void QuarneEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize)
+{
+    closeOverlay();
+
+    overlay = std::make_unique<zelk::GlassOverlay> (view, std::move (content), contentSize, [this] {
+        closeLater ([] (QuarneEditor& e) {
+            e.closeOverlay();
+            if (e.isShowing())
+                e.grabKeyboardFocus();
+        });
+    });
+    view.addAndMakeVisible (*overlay);
+
+    const float e = std::min ({ 888.0f / (float) contentSize.x, 668.0f / (float) contentSize.y, 0.8228571f });
+    overlay->setBounds (0, 0, juce::roundToInt ((float) kDesignWidth / e), juce::roundToInt ((float) kDesignHeight / e));
+    overlay->setTransform (juce::AffineTransform::scale (e));
+    overlay->toFront (overlay->isShowing());
+}
+
+void QuarneEditor::closeOverlay()
+{
+    if (overlay != nullptr)
+    {
+        view.removeChildComponent (overlay.get());
+        overlay.reset();
+    }
+
+    browser = nullptr;
+    aboutCard = nullptr;
+    quickStart = nullptr;
+    quickStartPlaceholder = nullptr;
+    pendingStatus = nullptr;
+}
+
+void QuarneEditor::closeLater (std::function<void (QuarneEditor&)> f)
+{
+    juce::MessageManager::callAsync (act (*this, std::move (f)));
+}
+
+// SAVE and SAVE AS come with the preset metadata plate.
+void QuarneEditor::saveCurrentPreset() {}
+void QuarneEditor::showSaveAs() {}
+
+void QuarneEditor::onBadgeClicked()
+{
+    const auto& checker = zelk::online::UpdateChecker::instance();
+    if (zelk::online::updateBadgeText (checker).startsWith ("UPDATE"))
+        zelk::showUpdateAlert (this, &menuLook, checker.result());
+}
+
+void QuarneEditor::showUpdateNotice (const zelk::online::UpdateInfo& info)
+{
+    passPendingStatus ("Version " + info.latest + " is available.");
+    zelk::showUpdateAlert (this, &menuLook, info);
+}
+
+bool QuarneEditor::passPendingStatus (const juce::String& text)
+{
+    if (! pendingStatus)
+        return false;
+
+    // Taken out first: the receiver may set a new one.
+    auto receiver = std::move (pendingStatus);
+    pendingStatus = nullptr;
+    receiver (text);
+    return true;
+}
+
+void QuarneEditor::showMessage (const juce::String& text)
+{
+    zelk::showMessage (this, &menuLook, kProductName, text);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "editor/QuarnePanel.h"
+#include "kit/GlassOverlay.h"
+#include "kit/Looks.h"
+#include "kit/TopBar.h"
+#include "services/EditorLink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QuarneProcessor;
+
+namespace zelk
+{
+    class AboutCard;
+    class PresetBrowser;
+}
+
+namespace sotrand::ui
+{
+    class QuickStartPanel;
+}
+
+// The plug-in's one editor window: a fixed 912 x 680 design surface (the
+// view) holding the top bar and the panel, shown through one transform at
+// the UI scale x 0.95, and the one overlay open over it. It changes presets,
+// slots and undo state only through the Platform. Message thread only.
+class QuarneEditor : public juce::AudioProcessorEditor,
+                     public juce::ChangeListener,
+                     private juce::Timer
+{
+public:
+    explicit QuarneEditor (QuarneProcessor& processor);
+    ~QuarneEditor() override;
+
+    // The design surface every child is laid out in.
+    class View : public juce::Component
+    {
+    public:
+        View();
+        void paint (juce::Graphics& g) override;
+    };
+
+    static constexpr int kDesignWidth = 912;
+    static constexpr int kDesignHeight = 680;
+    static constexpr float kBaseScale = 0.95f;
+    static constexpr float kWidthPerScale = 866.4f; // kDesignWidth x kBaseScale
+    static constexpr float kMinScale = 0.75f, kMaxScale = 2.0f;
+    static constexpr std::array<float, 5> kUiSizes { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+    static constexpr int kTimerMs = 33;
+    static constexpr int kTooltipDelayMs = 700;
+
+    // The largest scale up to the asked one whose window fits the area (40 px
+    // of width and 120 px of height kept free); the asked one when it fits.
+    static float fitScaleToDisplay (juce::Rectangle<int> area, float scale);
+
+    void refreshTopBar();
+    void pushMidiLearnState();
+    void setUiScale (float scale, bool fitToScreen);
+    void layoutChildren();
+    void enableTooltipWindow (bool on);
+    void setTooltips (bool on);
+    void setPresetKeepOpen (bool keepOpen);
+    void setQuickStartAtStartup (bool atStartup);
+    bool presetKeepOpen() const;
+    bool quickStartAtStartup() const;
+
+    float getUiScale() const noexcept { return uiScale; }
+
+    // Menus, overlays and preset-file flows.
+    juce::PopupMenu buildMainMenu();
+    void showMainMenu();
+    void showControlMenu (const juce::String& parameterId);
+    void showPresetBrowser (bool show);
+    void showQuickStart (bool show);
+    void openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize);
+    void closeOverlay();
+    // Runs f with the editor from a posted message, unless the editor is gone by then.
+    void closeLater (std::function<void (QuarneEditor&)> f);
+    void saveCurrentPreset();
+    void showSaveAs();
+    void onBadgeClicked();
+    void showUpdateNotice (const zelk::online::UpdateInfo& info);
+    void showMessage (const juce::String& text);
+
+    void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    QuarneProcessor& processor;
+
+private:
+    void timerCallback() override;
+    void copySlot();
+    // Gives the text to the one-shot status receiver; false when none waits.
+    bool passPendingStatus (const juce::String& text);
+
+public:
+    zelk::MenuLook menuLook;
+    zelk::TooltipLook tooltipLook;
+    zelk::online::EditorLink link;
+    View view;
+    zelk::TopBar topBar;
+    sotrand::ui::QuarnePanel panel;
+    std::unique_ptr<zelk::GlassOverlay> overlay;
+    zelk::PresetBrowser* browser = nullptr;
+    zelk::AboutCard* aboutCard = nullptr;
+    sotrand::ui::QuickStartPanel* quickStart = nullptr;
+    // Stands in for the quick start's content until that panel exists.
+    juce::Component* quickStartPlaceholder = nullptr;
+    std::function<void (const juce::String&)> pendingStatus;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+private:
+    float uiScale = 1.0f;
+    bool settingSize = false;
+    bool scaleApplied = false;
+    int tick = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarneEditor)
+};
+
+// A function that calls f with the editor, only while the editor still exists.
+std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f);

@@ -1,0 +1,287 @@
+// The editor through clap.gui, as a host embeds it: the host makes an X11
+// window on a display of the test's own, hands it to the plug-in, and looks
+// at what appears in it.
+
+#include "EmbeddedGui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace clap_test;
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    constexpr const char* kZamVerb = "/usr/lib/clap/ZamVerb.clap";
+
+    void expectCleanHost (Host& host)
+    {
+        host.destroy();
+        for (auto& v : host.violations())
+            ADD_FAILURE() << v;
+    }
+}
+
+TEST (ClapGui, OffersEmbeddedX11Only)
+{
+    Library library (QUARNE_CLAP_PATH);
+    ASSERT_TRUE (library.loaded()) << library.error();
+    Host host;
+    ASSERT_TRUE (host.create (library));
+
+    const auto* gui = host.extension<clapabi::PluginGui> (clapabi::kExtGui);
+    ASSERT_NE (gui, nullptr);
+
+    const struct { const char* api; bool floating; bool supported; } cases[] {
+        { "x11", false, true },
+        { "x11", true, false },
+        { "wayland", false, false },
+        { "win32", false, false },
+        { "cocoa", false, false },
+        { "", false, false },
+        { nullptr, false, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.api != nullptr ? c.api : "(null)");
+        EXPECT_EQ (gui->is_api_supported (host.plugin, c.api, c.floating), c.supported);
+        EXPECT_FALSE (! c.supported && gui->create (host.plugin, c.api, c.floating));
+    }
+
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (host.plugin, &api, &floating));
+    EXPECT_STREQ (api, "x11");
+    EXPECT_FALSE (floating);
+
+    // Before create there is no editor to ask.
+    std::uint32_t w = 0, h = 0;
+    EXPECT_FALSE (gui->get_size (host.plugin, &w, &h));
+    EXPECT_FALSE (gui->show (host.plugin));
+    EXPECT_FALSE (gui->set_scale (host.plugin, 2.0)) << "X11 takes its scale from the editor";
+
+    expectCleanHost (host);
+}
+
+TEST (ClapGui, EditorAppearsInTheHostWindowAndFollowsItsSize)
+{
+    GuiScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
+    Host host;
+    ASSERT_TRUE (host.create (s.library));
+
+    EmbeddedEditor editor (host, screen);
+    ASSERT_TRUE (editor.open());
+    EXPECT_FALSE (editor.gui->create (host.plugin, "x11", false)) << "one editor per instance";
+
+    const auto child = editor.child();
+    ASSERT_NE (child, 0u) << "the editor is a child window of the host's window";
+    auto g = x11::geometry (screen.display(), child);
+    EXPECT_EQ (g.x, 0);
+    EXPECT_EQ (g.y, 0);
+    EXPECT_EQ (g.width, static_cast<int> (editor.width));
+    EXPECT_EQ (g.height, static_cast<int> (editor.height));
+    EXPECT_TRUE (g.viewable);
+
+    const auto pixels = editor.screenshot();
+    EXPECT_GT (pixels.varied(), 0.05) << "the editor has drawn itself";
+    EXPECT_FALSE (x11::saveScreenshot (pixels, "clap-editor").empty());
+
+    // hide and show map and unmap the editor's window.
+    const auto viewable = [&] { return x11::geometry (screen.display(), child).viewable; };
+    ASSERT_TRUE (editor.gui->hide (host.plugin));
+    EXPECT_TRUE (host.pumpUntil ([&] { return ! viewable(); }));
+    ASSERT_TRUE (editor.gui->show (host.plugin));
+    EXPECT_TRUE (host.pumpUntil (viewable));
+
+    // A size that adjust_size returned is taken as it is.
+    if (editor.gui->can_resize (host.plugin))
+    {
+        for (auto [askW, askH] : { std::pair { editor.width + 240, editor.height + 130 },
+                                   std::pair { editor.width + 40, editor.height + 300 } })
+        {
+            std::uint32_t w = askW, h = askH;
+            ASSERT_TRUE (editor.gui->adjust_size (host.plugin, &w, &h));
+            x11::resizeWindow (screen.display(), editor.parent, static_cast<int> (w), static_cast<int> (h));
+            ASSERT_TRUE (editor.gui->set_size (host.plugin, w, h)) << w << " x " << h;
+            host.pumpUntil ([&] {
+                const auto now = x11::geometry (screen.display(), child);
+                return now.width == static_cast<int> (w) && now.height == static_cast<int> (h);
+            });
+
+            std::uint32_t gotW = 0, gotH = 0;
+            ASSERT_TRUE (editor.gui->get_size (host.plugin, &gotW, &gotH));
+            EXPECT_EQ (gotW, w);
+            EXPECT_EQ (gotH, h);
+            g = x11::geometry (screen.display(), child);
+            EXPECT_EQ (g.width, static_cast<int> (w));
+            EXPECT_EQ (g.height, static_cast<int> (h));
+        }
+        EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host gave is not asked for again";
+        EXPECT_TRUE (host.pumpUntil ([&] { return editor.screenshot().varied() > 0.05; })) << "drawn at its new size";
+        EXPECT_FALSE (editor.saveScreenshot ("clap-editor-resized").empty());
+    }
+
+    // destroy with the editor open and showing.
+    editor.gui->destroy (host.plugin);
+    EXPECT_TRUE (host.pumpUntil ([&] { return x11::childrenOf (screen.display(), editor.parent).empty(); }))
+        << "the editor's window is gone";
+
+    // And a second editor can be made after it.
+    ASSERT_TRUE (editor.gui->create (host.plugin, "x11", false));
+    editor.gui->destroy (host.plugin);
+
+    expectCleanHost (host);
+}
+
+// JUCE's own X connection is serviced through whichever main-thread service
+// the host offers; the editor paints and answers clicks and keys in each.
+TEST (ClapGui, ClicksAndKeysReachTheEditorThroughEachHostService)
+{
+    const struct { const char* name; HostOptions options; } hosts[] {
+        { "fds and timers", { true, true, true } },
+        { "timers only", { true, false, true } },
+        { "fds only", { false, true, true } },
+        { "callbacks only", { false, false, true } },
+    };
+
+    for (auto& c : hosts)
+    {
+        SCOPED_TRACE (c.name);
+        GuiScreen s;
+        ASSERT_TRUE (s.ready());
+        auto& screen = s.display;
+        Host host (c.options);
+        ASSERT_TRUE (host.create (s.library));
+        ParamTable table (host);
+        const auto active = table.id ("Active");
+        ASSERT_NE (active, clapabi::kInvalidId);
+        const auto before = table.values (host).at (active);
+
+        const auto fdsBefore = host.fds().size();
+        EmbeddedEditor editor (host, screen);
+        ASSERT_TRUE (editor.open (40, 30));
+        EXPECT_GT (editor.screenshot().varied(), 0.05);
+        if (c.options.fds)
+        {
+            EXPECT_GT (host.fds().size(), fdsBefore) << "the display connection is watched by the host";
+        }
+
+        // The panel's ACTIVE lamp, at panel (108, 380): editor pixel
+        // ((108 - 44) x 0.95, (380 + 40) x 0.95) at 100 %.
+        editor.click (61, 399);
+        EXPECT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) != before; }))
+            << "the click switched Active";
+        EXPECT_GT (host.flushRequests.load(), 0) << "the change is announced to the host";
+
+        // The editor has the keyboard focus: Ctrl+Z undoes the click.
+        editor.key ("z", { "Control_L" });
+        EXPECT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) == before; }))
+            << "the key reached the editor";
+
+        editor.gui->destroy (host.plugin);
+        expectCleanHost (host);
+    }
+}
+
+// Hosts close editors at any moment: with messages still queued, through the
+// plug-in's destroy, and in any order of hide and destroy.
+TEST (ClapGui, DestroyWithWorkPendingIsClean)
+{
+    GuiScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
+
+    enum class Close { guiDestroyAtOnce, guiDestroyAfterResize, hiddenThenDestroyed, pluginDestroyed };
+
+    for (auto how : { Close::guiDestroyAtOnce, Close::guiDestroyAfterResize, Close::hiddenThenDestroyed, Close::pluginDestroyed })
+    {
+        SCOPED_TRACE (static_cast<int> (how));
+        Host host;
+        ASSERT_TRUE (host.create (s.library));
+        const auto* gui = host.extension<clapabi::PluginGui> (clapabi::kExtGui);
+        ASSERT_NE (gui, nullptr);
+        ASSERT_TRUE (gui->create (host.plugin, "x11", false));
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE (gui->get_size (host.plugin, &w, &h));
+        const auto parent = x11::createWindow (screen.display(), 0, 0, static_cast<int> (w), static_cast<int> (h));
+        clapabi::Window window {};
+        window.api = "x11";
+        window.x11 = parent;
+        ASSERT_TRUE (gui->set_parent (host.plugin, &window));
+        ASSERT_TRUE (gui->show (host.plugin));
+
+        // No pump: paints, exposes and the editor's own posted messages wait.
+        switch (how)
+        {
+            case Close::guiDestroyAtOnce:
+                gui->destroy (host.plugin);
+                break;
+            case Close::guiDestroyAfterResize:
+                gui->set_size (host.plugin, w + 50, h + 50);
+                gui->destroy (host.plugin);
+                break;
+            case Close::hiddenThenDestroyed:
+                host.pump (50ms);
+                gui->hide (host.plugin);
+                gui->destroy (host.plugin);
+                break;
+            case Close::pluginDestroyed:
+                break;
+        }
+
+        if (how == Close::pluginDestroyed)
+        {
+            expectCleanHost (host);
+        }
+        else
+        {
+            EXPECT_TRUE (host.pumpUntil ([&] { return x11::childrenOf (screen.display(), parent).empty(); }));
+            // The instance still works after its editor went.
+            ParamTable table (host);
+            EXPECT_FALSE (table.values (host).empty());
+            expectCleanHost (host);
+        }
+
+        x11::destroyWindow (screen.display(), parent);
+    }
+}
+
+// The same host code embeds a GUI that is not ours.
+TEST (ClapGui, HostEmbedsAThirdPartyEditor)
+{
+    if (! std::filesystem::exists (kZamVerb))
+        GTEST_SKIP() << kZamVerb << " is missing: install the Debian package zam-plugins to run this test";
+
+    GuiScreen s (kZamVerb);
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
+    Host host;
+    ASSERT_TRUE (host.create (s.library));
+
+    EmbeddedEditor editor (host, screen);
+    ASSERT_NE (editor.gui, nullptr);
+    EXPECT_TRUE (editor.gui->is_api_supported (host.plugin, "x11", false));
+    ASSERT_TRUE (editor.open());
+    EXPECT_EQ (editor.width, 313u);
+    EXPECT_EQ (editor.height, 163u);
+
+    const auto child = editor.child();
+    ASSERT_NE (child, 0u);
+    const auto g = x11::geometry (screen.display(), child);
+    EXPECT_EQ (g.width, 313);
+    EXPECT_EQ (g.height, 163);
+    EXPECT_TRUE (g.viewable);
+
+    const auto pixels = editor.screenshot();
+    EXPECT_GT (pixels.varied(), 0.05);
+    EXPECT_FALSE (x11::saveScreenshot (pixels, "clap-third-party-editor").empty());
+
+    editor.gui->destroy (host.plugin);
+    host.pump (100ms);
+    expectCleanHost (host);
+}
