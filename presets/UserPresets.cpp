@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace sotrand::presets
 {
@@ -147,12 +148,28 @@ juce::Array<juce::File> userPresetFiles()
         return files;
 
     // The extension is matched here, ignoring case, because the wildcard
-    // match is case-sensitive on some systems.
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (hasPresetExtension (f))
-            files.add (f);
+    // match is case-sensitive on some systems. The directory read tells files
+    // from folders without asking the file system about each entry, and the
+    // names are sorted as they are: the browser lists the folder on every
+    // refresh.
+    std::vector<juce::String> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
+         ! error && it != end; it.increment (error))
+    {
+        const auto bytes = it->path().filename().u8string();
+        auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.c_str()), (int) bytes.size());
+        std::error_code typeError;
+        if (name.endsWithIgnoreCase (kPresetExtension) && it->is_regular_file (typeError))
+            names.push_back (std::move (name));
+    }
 
-    std::stable_sort (files.begin(), files.end(), naturalCompare);
+    std::stable_sort (names.begin(), names.end(),
+                      [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
+
+    files.ensureStorageAllocated ((int) names.size());
+    for (const auto& name : names)
+        files.add (folder.getChildFile (name));
     return files;
 }
 

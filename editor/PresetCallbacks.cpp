@@ -1,0 +1,57 @@
+#include "editor/PresetCallbacks.h"
+
+#include "editor/PresetRows.h"
+#include "presets/FactoryBank.h"
+#include "presets/PresetLists.h"
+#include "presets/UserPresets.h"
+#include "processor/QuarneProcessor.h"
+
+namespace sotrand::ui
+{
+zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
+{
+    using Item = zelk::PresetBrowserItem;
+    auto* p = &processor;
+
+    zelk::PresetBrowserCallbacks c;
+
+    c.getItems = [p]
+    {
+        std::vector<Item> items;
+        visitPresetRows (p->parameters, [&items] (const PresetRow& row) { items.push_back (toBrowserItem (row)); });
+        return items;
+    };
+
+    c.categoryOrder = presets::factoryCategories();
+    c.quickStart = ! presets::featuredPresets().empty();
+    c.chipHeader = "SPACE";
+    c.chipLook = [] (const Item& item) { return chipLookFor (item.family); };
+
+    c.getFavourites = [] { return presets::favourites(); };
+    // Empty entries and repeats are dropped by the list itself.
+    c.setFavourites = [] (const juce::StringArray& keys) { presets::setFavourites (keys); };
+
+    c.rename = [p] (const Item& item, const juce::String& newName)
+    {
+        return p->platform.renameUserPreset (item.name, newName) ? presets::safeFileName (newName) : juce::String();
+    };
+    c.remove = [p] (const Item& item) { return p->platform.deleteUserPreset (item.name); };
+    c.showInFolder = [] (const Item& item)
+    {
+        if (const auto file = presets::fileForName (item.name); file.existsAsFile())
+            file.revealToUser();
+    };
+
+    c.currentKey = [p]() -> juce::String
+    {
+        const auto identity = p->platform.identity();
+        if (identity.source == sotrand::file)
+            return {};
+        return presets::presetKey (identity.source == sotrand::user, identity.name);
+    };
+
+    c.setHidden = [] (const Item& item, bool hide) { presets::setHidden (item.name, hide); };
+    c.getRecent = [] { return presets::recent(); };
+    return c;
+}
+}

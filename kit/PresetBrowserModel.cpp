@@ -1,0 +1,220 @@
+#include "kit/PresetBrowserModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelk
+{
+juce::String PresetBrowserItem::key() const
+{
+    return (user ? "U:" : "F:") + name;
+}
+
+int PresetBrowserModel::rowCapacity (int height)
+{
+    return std::max (1, (height - 212) / kRowPitch);
+}
+
+juce::StringArray PresetBrowserModel::categoryList (const std::vector<Item>& rows,
+                                                    const juce::StringArray& categoryOrder, bool quickStart)
+{
+    juce::StringArray list { "All", "Favourites", "Recent" };
+    if (quickStart)
+        list.add ("Quick Start");
+
+    for (const auto& c : categoryOrder)
+        list.addIfNotAlreadyThere (c);
+
+    for (const auto& row : rows)
+        if (! row.user && row.category.isNotEmpty() && row.category != "Init")
+            list.addIfNotAlreadyThere (row.category);
+
+    // Every user row is reached through "User", which always comes last.
+    list.removeString ("User");
+    list.add ("User");
+    return list;
+}
+
+juce::StringArray PresetBrowserModel::searchWords (const juce::String& text)
+{
+    juce::StringArray words;
+    for (auto piece : juce::StringArray::fromTokens (text.trim(), " \t", ""))
+    {
+        while (piece.startsWithChar ('#'))
+            piece = piece.substring (1);
+        piece = piece.trim();
+        if (piece.isNotEmpty())
+            words.add (piece);
+    }
+    return words;
+}
+
+bool PresetBrowserModel::matches (const Item& item, const juce::StringArray& words)
+{
+    const auto tagText = item.tags.joinIntoString (" ");
+    for (const auto& w : words)
+        if (! (item.name.containsIgnoreCase (w) || item.category.containsIgnoreCase (w)
+               || item.description.containsIgnoreCase (w) || tagText.containsIgnoreCase (w)))
+            return false;
+    return true;
+}
+
+std::vector<PresetBrowserItem> PresetBrowserModel::filter (const juce::String& categoryName,
+                                                           const juce::StringArray& words) const
+{
+    std::vector<Item> out;
+
+    if (categoryName == "Recent")
+    {
+        // A key listed twice still gives one row.
+        juce::StringArray seen;
+        for (const auto& key : getRecent != nullptr ? getRecent() : juce::StringArray())
+        {
+            if (seen.contains (key))
+                continue;
+            seen.add (key);
+            for (const auto& row : items)
+                if (row.key() == key && matches (row, words))
+                    out.push_back (row);
+        }
+        return out;
+    }
+
+    for (const auto& row : items)
+    {
+        // User rows are reached through "User" only, whatever their category.
+        const bool inCategory = categoryName == "All"          ? true
+                              : categoryName == "Favourites"   ? favourites.contains (row.key())
+                              : categoryName == "Quick Start"  ? row.quickStartIndex >= 0
+                              : categoryName == "User"         ? row.user
+                                                               : ! row.user && row.category == categoryName;
+        if (inCategory && matches (row, words))
+            out.push_back (row);
+    }
+
+    if (categoryName == "Quick Start")
+        std::stable_sort (out.begin(), out.end(),
+                          [] (const Item& a, const Item& b) { return a.quickStartIndex < b.quickStartIndex; });
+
+    return out;
+}
+
+int PresetBrowserModel::count (const juce::String& categoryName) const
+{
+    return (int) filter (categoryName, {}).size();
+}
+
+std::vector<PresetBrowserItem> PresetBrowserModel::visibleItems() const
+{
+    auto rows = filter (category, searchWords (search));
+    rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                [this] (const Item& r) { return r.user ? ! showUser : ! showFactory; }),
+                rows.end());
+    return rows;
+}
+
+int PresetBrowserModel::selectedVisibleIndex() const
+{
+    const auto rows = visibleItems();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key() == selectedKey)
+            return (int) i;
+    return -1;
+}
+
+void PresetBrowserModel::refresh (std::vector<Item> newItems, juce::StringArray newFavourites,
+                                  const juce::StringArray& categoryOrder, bool quickStart, int capacity)
+{
+    items = std::move (newItems);
+    favourites = std::move (newFavourites);
+    categories = categoryList (items, categoryOrder, quickStart);
+    if (! categories.contains (category))
+        category = "All";
+    clampScroll (capacity);
+}
+
+const PresetBrowserItem* PresetBrowserModel::selectedItem() const
+{
+    for (const auto& row : items)
+        if (row.key() == selectedKey)
+            return &row;
+    return nullptr;
+}
+
+const juce::StringArray& PresetBrowserModel::toggleFavourite (const Item& item)
+{
+    const auto key = item.key();
+    if (favourites.contains (key))
+        favourites.removeString (key);
+    else
+        favourites.add (key);
+    return favourites;
+}
+
+void PresetBrowserModel::pressFactory()
+{
+    showFactory = ! (showFactory && showUser);
+    scroll = 0;
+}
+
+void PresetBrowserModel::pressUser()
+{
+    showUser = ! (showUser && showFactory);
+    scroll = 0;
+}
+
+void PresetBrowserModel::renamed (const Item& item, const juce::String& newName)
+{
+    if (newName.isNotEmpty() && item.key() == selectedKey)
+        selectedKey = "U:" + newName;
+}
+
+void PresetBrowserModel::clampScroll (int capacity)
+{
+    const auto n = (int) visibleItems().size();
+    scroll = scroll < 0 ? 0 : std::min (scroll, std::max (0, n - capacity));
+}
+
+void PresetBrowserModel::firstLayout (int capacity)
+{
+    if (const auto i = selectedVisibleIndex(); i >= 0)
+        scroll = i - 2;
+    laidOut = true;
+    clampScroll (capacity);
+}
+
+const PresetBrowserItem* PresetBrowserModel::moveSelection (int delta, int capacity)
+{
+    const auto rows = visibleItems();
+    const auto n = (int) rows.size();
+    if (n == 0)
+        return nullptr;
+
+    auto i = selectedVisibleIndex();
+    i = i >= 0 ? juce::jlimit (0, n - 1, i + delta) : 0;
+    selectedKey = rows[(size_t) i].key();
+
+    const auto lowest = std::max (0, i - capacity + 1);
+    scroll = scroll < lowest ? lowest : std::min (i, scroll);
+    return selectedItem();
+}
+
+void PresetBrowserModel::wheel (float deltaY, int capacity)
+{
+    if (deltaY == 0.0f || ! std::isfinite (deltaY))
+        return;
+
+    // The framework scales one wheel step to a fraction of a unit (about 0.2
+    // on X11, 0.47 on Windows); times 256 that is pixels of travel, which
+    // moves the list by rows of 40 pixels. A change of direction starts over.
+    const auto rows = -deltaY * 256.0f / (float) kRowPitch;
+    if ((rows > 0.0f) != (wheelRows > 0.0f))
+        wheelRows = 0.0f;
+    wheelRows += rows;
+
+    const auto whole = (int) wheelRows;   // toward zero
+    wheelRows -= (float) whole;
+    scroll += whole;
+    clampScroll (capacity);
+}
+}
