@@ -60,9 +60,10 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
 {
     model.getRecent = callbacks.getRecent;
 
-    styleTextEditor (search, "Search presets, tags, descriptions...", true);
+    const juce::String placeholder ("Search presets, tags, descriptions...");
+    styleTextEditor (search, placeholder, true);
     search.setFont (typeface (1, 17.0f, 0.02f));
-    search.setTextToShowWhenEmpty ("Search presets, tags, descriptions...", alpha255 (kThemeTextDim, 191));
+    search.setTextToShowWhenEmpty (placeholder, alpha255 (kThemeTextDim, 191));
     search.addListener (this);
     addAndMakeVisible (search);
 
@@ -105,7 +106,7 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
     keepOpen.onClick = [this]
     {
         if (callbacks.setKeepOpen != nullptr)
-            callbacks.setKeepOpen (! (callbacks.getKeepOpen == nullptr || callbacks.getKeepOpen()) );
+            callbacks.setKeepOpen (callbacks.getKeepOpen == nullptr || ! callbacks.getKeepOpen());
         keepOpen.selected = keepOpenOn();
         keepOpen.repaint();
         repaint();   // the footer says what a click does now

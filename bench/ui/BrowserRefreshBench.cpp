@@ -26,6 +26,7 @@ namespace
             // Written long ago, as a user's presets are.
             sotrand::presets::fileForName (saved).setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (1));
         }
+        sotrand::presets::presetFolder().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (1));
     }
 
     void BrowserRefresh500UnchangedUserFiles (benchmark::State& state)

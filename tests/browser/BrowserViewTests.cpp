@@ -161,6 +161,19 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     EXPECT_TRUE (f.rec.keepOpen);
     EXPECT_TRUE (f.b().keepOpenKey().selected);
     EXPECT_EQ (f.b().footerHint(), "Click to load, double-click to load and close");
+
+    // With no getKeepOpen the key can only ask for on, and shows off.
+    quarne::test::BrowserRecorder rec;
+    auto callbacks = rec.callbacks();
+    callbacks.getKeepOpen = nullptr;
+    juce::Array<bool> asked;
+    callbacks.setKeepOpen = [&] (bool on) { asked.add (on); };
+    zelk::PresetBrowser b (callbacks);
+    b.keepOpenKey().triggerClick();
+    b.keepOpenKey().triggerClick();
+    runLoop (50);
+    EXPECT_EQ (asked, juce::Array<bool> ({ true, true }));
+    EXPECT_FALSE (b.keepOpenKey().selected);
 }
 
 TEST (BrowserView, StarTogglesTheFavouriteOnly)
@@ -257,6 +270,21 @@ TEST (BrowserView, CategoriesAndCounts)
     EXPECT_EQ (f.b().state().count ("All"), 154);
     EXPECT_EQ (f.b().state().count ("Favourites"), 2);
     EXPECT_EQ (f.b().state().count ("User"), 1);
+}
+
+TEST (BrowserView, CategoriesBelowTheCardStillAnswer)
+{
+    // At 400 high the card ends at y 330; "FX" (the 8th entry) lies below it.
+    Fixture f;
+    f.b().setSize (1180, 400);
+    EXPECT_EQ (f.b().rowCapacity(), 4);
+    click (f.b(), categoryPoint (7));
+    EXPECT_EQ (f.b().state().category, "FX");
+    f.b().mouseMove (mouseEvent (f.b(), categoryPoint (8), 0));
+    const auto image = f.b().createComponentSnapshot (f.b().getLocalBounds(), true, 1.0f);
+    const auto hovered = image.getPixelAt (232, categoryPoint (8).y);
+    const auto plain = image.getPixelAt (232, categoryPoint (8).y - 31 - 31);   // "Leads", neither chosen nor hovered
+    EXPECT_GT (hovered.getBrightness(), plain.getBrightness());
 }
 
 TEST (BrowserView, KeysFollowTheSelection)
