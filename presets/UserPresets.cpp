@@ -249,7 +249,17 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
-    const auto xml = parseBoundedXml (file.loadFileAsString());
+    // The size is read again while reading: a file chosen from anywhere may
+    // be a device or a pipe that reports no size and never ends, or may grow.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+    if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+        return std::nullopt;
+
+    const auto xml = parseBoundedXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
         return std::nullopt;
 
