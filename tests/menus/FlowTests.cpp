@@ -89,6 +89,8 @@ TEST_F (Flows, SaveOnAFactoryPresetOpensTheSavePlateWithItsMetadata)
     EXPECT_EQ (v.category, entry.category);
     EXPECT_EQ (v.tags, entry.tags);
     EXPECT_EQ (v.description, entry.description);
+    pump (100);
+    saveShot (editor(), "flow-save-plate");
 
     // Laid out at 0.9 of the view and shown at 10/9, so it covers the view.
     EXPECT_EQ (plate->getBounds(), juce::Rectangle<int> (0, 0, 821, 612));
@@ -176,6 +178,7 @@ TEST_F (Flows, SaveAsOntoAnExistingNameAsksBeforeReplacing)
         EXPECT_EQ (alert->getName(), "Save preset");
         EXPECT_EQ (messageOf (*alert), "A preset named \"" + presets::safeFileName ("Big: Hall") + "\" exists. Replace it?");
         EXPECT_EQ (keyTexts (*alert), juce::StringArray ({ "REPLACE", "CANCEL" }));
+        saveShot (*alert, "flow-replace-question");
         EXPECT_EQ (file.loadFileAsString(), before) << "nothing is written before the answer";
 
         press (replace ? "REPLACE" : "CANCEL");
@@ -289,6 +292,7 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");
         EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ("OK"));
+        saveShot (*openAlert(), "flow-not-a-preset");
         press ("OK");
         platform().runPendingActions();
         EXPECT_TRUE (platform().identity() == identity);

@@ -160,6 +160,41 @@ namespace menutest
         pump (30);
     }
 
+    // A picture of a component as the screen shows it, at 1x and 2x, in
+    // build-tests/screenshots/ for a person to look at.
+    inline void saveShot (juce::Component& c, const juce::String& name)
+    {
+        const auto folder = juce::File (QUARNE_SCREENSHOT_DIR);
+        folder.createDirectory();
+        for (const int scale : { 1, 2 })
+        {
+            const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, (float) scale);
+            const auto file = folder.getChildFile (name + "-" + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+    }
+
+    // A window that appeared on the desktop since the list was taken.
+    inline juce::Component* newDesktopWindow (const juce::Array<juce::Component*>& before)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); ! before.contains (c) && c->isVisible())
+                return c;
+        return nullptr;
+    }
+
+    inline juce::Array<juce::Component*> desktopWindows()
+    {
+        juce::Array<juce::Component*> all;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            all.add (desktop.getComponent (i));
+        return all;
+    }
+
     // The process-wide checker finds 1.0.2 while 1.0.1 is installed (true),
     // or reports the installed version current (false).
     inline void checkerFinds (bool update)

@@ -438,22 +438,45 @@ TEST (ControlMenu, TypeAValueOpensThePanelsValueEditor)
 }
 
 //==============================================================================
-// On the screen: the menus open where they are meant to, in the editor's look.
-TEST (MenusShown, MainMenuAtTheMenuKeyAndControlMenuOnlyForAParameter)
+// On the screen: the menus open where they are meant to, in the editor's
+// look, and are kept as pictures (screenshots/menu-*.png).
+TEST (MenusShown, MainMenuAtTheMenuKeyAndControlMenuAtTheMouse)
 {
     ForegroundWindow focus;
     Rig rig (true);
     auto& editor = *rig.editor;
+    learn (rig.processor, "decay", 12);
     pump (100);
 
     editor.showControlMenu ("noSuchParameter");
     pump (200);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "an empty menu is not shown";
 
+    auto before = desktopWindows();
     editor.showMainMenu();
-    EXPECT_TRUE (waitFor ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
-    pump (100);
+    ASSERT_TRUE (waitFor ([&] { return newDesktopWindow (before) != nullptr; }));
+    pump (200);
+    auto* menu = newDesktopWindow (before);
+    const auto key = editor.topBar.menuKey.getScreenBounds();
+    EXPECT_GE (menu->getWidth(), 236);
+    EXPECT_TRUE (menu->getScreenBounds().getY() >= key.getBottom() - 2 || menu->getScreenBounds().getBottom() <= key.getY() + 2)
+        << "next to the MENU key: " << menu->getScreenBounds().toString() << " key " << key.toString();
+    EXPECT_EQ (&menu->getLookAndFeel(), &editor.menuLook);
+    saveShot (*menu, "menu-main");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    ASSERT_TRUE (waitFor ([&] { return newDesktopWindow (before) == nullptr; }));
 
+    // The control menu opens at the mouse.
+    const auto knob = editor.panel.getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (knob);
+    before = desktopWindows();
     editor.showControlMenu ("decay");
-    EXPECT_TRUE (waitFor ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    ASSERT_TRUE (waitFor ([&] { return newDesktopWindow (before) != nullptr; }));
+    pump (200);
+    menu = newDesktopWindow (before);
+    EXPECT_LT (menu->getScreenBounds().getCentre().getDistanceFrom (knob), menu->getWidth() + menu->getHeight());
+    EXPECT_TRUE (menu->getScreenBounds().expanded (2).contains (knob.translated (1, 1))
+                 || menu->getScreenBounds().getX() >= knob.x - 2 || menu->getScreenBounds().getRight() <= knob.x + 2);
+    saveShot (*menu, "menu-control-decay");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
