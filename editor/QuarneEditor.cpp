@@ -89,7 +89,7 @@ QuarneEditor::QuarneEditor (QuarneProcessor& p)
     topBar.setLogos (sotrand::ui::svgDrawable ("monogram-cream.svg"), sotrand::ui::svgDrawable ("wordmark-cream.svg"));
     topBar.repaint();
 
-    // The callees are owned by the editor, so a plain pointer is safe here.
+    // The top bar and the panel belong to the editor: their callbacks may hold it plainly.
     auto& platform = processor.platform;
     topBar.onPrev = [&platform] { platform.step (-1); };
     topBar.onNext = [&platform] { platform.step (1); };
