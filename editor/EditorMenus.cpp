@@ -51,19 +51,6 @@ namespace
         return zelk::menuItem (text, on ? "ON" : "OFF", std::move (action), true, false);
     }
 
-    // A missing folder is made first; nothing is opened (or said) when it
-    // still is not there.
-    void openFolder (const juce::File& folder)
-    {
-        if (folder == juce::File())
-            return;
-        if (! folder.isDirectory())
-            folder.createDirectory();
-        if (folder.isDirectory())
-            if (auto& open = sotrand::ui::manualAccess().openDocument)
-                open (folder);
-    }
-
     juce::String parameterName (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
         if (auto* p = tree.getParameter (id))
@@ -105,7 +92,7 @@ juce::PopupMenu QuarneEditor::buildMainMenu()
                                 tip ("LOAD FILE \xc2\xb7 opens a .quarne preset file from anywhere")));
     menu.addItem (zelk::tipRow (zelk::menuItem (tip ("Save preset file\xe2\x80\xa6"), {}, act (*this, [] (QuarneEditor& e) { e.savePresetFile(); }), true, false),
                                 tip ("SAVE FILE \xc2\xb7 saves the current settings as a .quarne file to share")));
-    menu.addItem (zelk::tipRow (zelk::menuItem ("Open presets folder", {}, [] { openFolder (sotrand::presets::presetFolder()); }, true, false),
+    menu.addItem (zelk::tipRow (zelk::menuItem ("Open presets folder", {}, [] { sotrand::ui::openFolder (sotrand::presets::presetFolder()); }, true, false),
                                 tip ("PRESETS FOLDER \xc2\xb7 opens the folder with your user presets")));
 
     const bool hiddenOn = readSetting ("showHiddenPresets", false);
@@ -195,7 +182,7 @@ juce::PopupMenu QuarneEditor::buildMainMenu()
                                                     juce::SystemClipboard::copyTextToClipboard (sotrand::ui::setupLine (e.processor));
                                                 }), true, false),
                                 tip ("SYSTEM INFO \xc2\xb7 copies version, format, host, OS, sample rate, buffer and latency for support (no personal data)")));
-    menu.addItem (zelk::tipRow (zelk::menuItem ("Open log folder", {}, [] { openFolder (zelk::support::logFolder()); }, true, false),
+    menu.addItem (zelk::tipRow (zelk::menuItem ("Open log folder", {}, [] { sotrand::ui::openFolder (zelk::support::logFolder()); }, true, false),
                                 tip ("LOG FOLDER \xc2\xb7 quarne.log: what the plug-in did (load, sample rate, errors); attach it to a support e-mail")));
     menu.addItem (zelk::tipRow (zelk::menuItem ("About QUARNE", "v1.0.2", act (*this, [] (QuarneEditor& e) { e.showAbout(); }), true, false),
                                 tip ("ABOUT \xc2\xb7 version and build, credits, the user manual and the update check")));

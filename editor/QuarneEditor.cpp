@@ -117,7 +117,10 @@ QuarneEditor::QuarneEditor (QuarneProcessor& p)
     link.onUpdateChanged = [this] {
         refreshTopBar();
         if (aboutCard != nullptr)
+        {
+            aboutCard->checkEnded();
             aboutCard->refresh();
+        }
     };
     link.onUpdateAvailable = [this] (const zelk::online::UpdateInfo& info) { showUpdateNotice (info); };
     link.onStatus = [this] (const juce::String& text) {
@@ -381,31 +384,6 @@ void QuarneEditor::setQuickStartAtStartup (bool atStartup) { writeSetting ("quic
 bool QuarneEditor::presetKeepOpen() const { return readSetting ("presetKeepOpen", false); }
 bool QuarneEditor::quickStartAtStartup() const { return readSetting ("quickStartAtStartup", false); }
 
-// The preset browser opens here once it has landed.
-void QuarneEditor::showPresetBrowser (bool) {}
-
-// The about card opens here once it has landed.
-void QuarneEditor::showAbout() {}
-
-// Until the quick-start panel exists, an empty card stands in for it, so
-// that the start-up rule and the overlay around it work as they will.
-void QuarneEditor::showQuickStart (bool show)
-{
-    const bool open = quickStartPlaceholder != nullptr;
-    if (! show)
-    {
-        if (open)
-            closeOverlay();
-        return;
-    }
-
-    if (open)
-        return;
-
-    openOverlay (std::make_unique<juce::Component>(), { 1100, 470 });
-    quickStartPlaceholder = overlay->getContent();
-}
-
 void QuarneEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize)
 {
     closeOverlay();
@@ -436,7 +414,6 @@ void QuarneEditor::closeOverlay()
     browser = nullptr;
     aboutCard = nullptr;
     quickStart = nullptr;
-    quickStartPlaceholder = nullptr;
     pendingStatus = nullptr;
 }
 

@@ -78,9 +78,9 @@ public:
     // Empty for an id that names no parameter; then nothing is shown.
     juce::PopupMenu buildControlMenu (const juce::String& parameterId);
     void showControlMenu (const juce::String& parameterId);
-    void showAbout();
     void showPresetBrowser (bool show);
     void showQuickStart (bool show);
+    void showAbout();
     void openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize);
     void closeOverlay();
     // Runs f with the editor from a posted message, unless the editor is gone by then.
@@ -125,8 +125,6 @@ public:
     zelk::PresetBrowser* browser = nullptr;
     zelk::AboutCard* aboutCard = nullptr;
     sotrand::ui::QuickStartPanel* quickStart = nullptr;
-    // Stands in for the quick start's content until that panel exists.
-    juce::Component* quickStartPlaceholder = nullptr;
     std::function<void (const juce::String&)> pendingStatus;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -60,7 +60,7 @@ namespace sotrand::ui
         void pickSelected();
 
         int getSelected() const noexcept { return selected; }
-        int getNumTiles() const noexcept { return (int) tiles.size(); }
+        const std::vector<Tile>& getTiles() const noexcept { return tiles; }
         juce::ToggleButton& getShowAtStartupBox() noexcept { return showAtStartup; }
         zelk::GlassButton& getStartButton() noexcept { return startButton; }
         zelk::GlassButton& getBrowseButton() noexcept { return browseButton; }

@@ -277,7 +277,7 @@ TEST (EditorQuickStart, ShownOnTheFirstEditorAndWhenAskedFor)
         if (c.overlayFirst)
             rig.editor->openOverlay (std::make_unique<juce::Component>(), { 960, 420 });
         pump();
-        EXPECT_EQ (rig.editor->quickStartPlaceholder != nullptr, c.shows);
+        EXPECT_EQ (rig.editor->quickStart != nullptr, c.shows);
     }
 }
 

@@ -370,3 +370,53 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
     const juce::Rectangle<int> middle (200, 200, 466, 300);
     EXPECT_GT (difference (first, second, middle), 10.0) << "the first opening shows the quick start, the second not";
 }
+
+//==============================================================================
+// The preset browser opened from the top bar's name well: a double-click on a
+// factory row loads that preset once (one undo step takes it back) and
+// closes the browser.
+TEST (Vst3Editor, BrowserFromTheNameWellLoadsADoubleClickedRowOnce)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    const auto presetName = [&s] {
+        const auto xml = stateXml (*s.plugin);
+        return xml != nullptr ? xml->getStringAttribute ("presetName") : juce::String();
+    };
+    ASSERT_EQ (presetName(), "Init");
+
+    const juce::Rectangle<int> middle (200, 200, 466, 300);
+    pumpMessages (350);
+    const auto closed = editor.screenshot();
+
+    const auto well = viewPixel ({ 280.0f, 19.0f }, 1.0f);
+    editor.click (well.x, well.y);
+    ASSERT_TRUE (pumpUntil ([&] { return difference (closed, editor.screenshot(), middle) > 10.0; }))
+        << "the browser covers the panel";
+    pumpMessages (300);
+    const auto open = editor.screenshot();
+    EXPECT_FALSE (x11::saveScreenshot (open, "vst3-editor-browser").empty());
+
+    // The fourth row of the list: the browser's content (1180 x 560) sits at
+    // (16, 172) in the overlay, which the view shows at 888 / 1180.
+    const float e = 888.0f / 1180.0f;
+    const auto row = viewPixel ({ (16.0f + 400.0f) * e, (172.0f + 140.0f + 3.0f * 38.0f + 19.0f) * e }, 1.0f);
+    const auto at = editor.screenBounds().getPosition() + row;
+    x11::click (s.screen.display(), at.x, at.y);
+    pumpMessages (40);
+    x11::click (s.screen.display(), at.x, at.y);
+
+    ASSERT_TRUE (pumpUntil ([&] { return presetName() != "Init"; })) << "the row was loaded";
+    const auto loaded = presetName();
+    EXPECT_TRUE (pumpUntil ([&] { return difference (open, editor.screenshot(), middle) > 10.0; }))
+        << "the browser closes";
+    pumpMessages (500);
+    EXPECT_EQ (presetName(), loaded);
+    EXPECT_FALSE (x11::saveScreenshot (editor.screenshot(), "vst3-editor-browser-closed").empty());
+
+    // The top bar's undo key: one step back is the state before the load.
+    const auto undo = viewPixel ({ 602.0f, 20.0f }, 1.0f);
+    editor.click (undo.x, undo.y);
+    EXPECT_TRUE (pumpUntil ([&] { return presetName() == "Init"; })) << loaded << " was loaded more than once";
+}

@@ -5,6 +5,7 @@
 
 #include "editor/AboutInformation.h"
 #include "editor/HelpTexts.h"
+#include "editor/PresetCallbacks.h"
 #include "kit/UrlOpener.h"
 #include "presets/UserPresets.h"
 #include "services/Log.h"
@@ -272,6 +273,14 @@ TEST (MainMenu, FoldersAndTheManualGoThroughTheOpener)
     // No PDF installed: the web manual goes to the browser opener.
     find (menu, "User manual").action();
     EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl()));
+
+    // The browser's "Show in folder" of a user preset opens its folder the same way.
+    rig.processor.platform.saveUserPreset ("Shown", {}, false);
+    zelk::PresetBrowserItem row;
+    row.user = true;
+    row.name = "Shown";
+    sotrand::ui::presetCallbacks (rig.processor).showInFolder (row);
+    EXPECT_EQ (openers.documents, juce::Array<juce::File> ({ presets, logs, presets }));
 }
 
 TEST (MainMenu, InitPresetLoadsInitWithoutRecentAndActionsOutliveNoEditor)

@@ -1,0 +1,363 @@
+// The editor's overlays over a real processor, in a host window on the
+// display: how each is scaled over the view, which replaces which, what
+// their callbacks do to the Platform and the settings, and what happens to
+// close requests and status texts that arrive late. Also run under
+// AddressSanitizer.
+
+#include <gtest/gtest.h>
+
+#include "DesktopTools.h"
+#include "editor/QuarneEditor.h"
+#include "editor/QuickStartPanel.h"
+#include "kit/AboutCard.h"
+#include "kit/PresetBrowser.h"
+#include "presets/FactoryBank.h"
+#include "presets/PresetLists.h"
+#include "processor/QuarneProcessor.h"
+#include "services/Settings.h"
+
+#include <cmath>
+
+namespace
+{
+    void pump (int milliseconds = 100)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // No quick start at start-up, no update check, nothing hidden.
+    void quietSettings()
+    {
+        zelk::settings::modify ([] (juce::PropertiesFile& f) {
+            f.setValue ("checkForUpdates", false);
+            f.setValue ("quickStartShown", true);
+            f.setValue ("quickStartAtStartup", false);
+            f.setValue ("presetKeepOpen", false);
+            f.setValue ("showHiddenPresets", false);
+            f.setValue ("hiddenPresets", juce::String());
+            // A manual check asks here: nothing listens, so it fails at once.
+            f.setValue ("updateUrl", "http://127.0.0.1:9/feed.json");
+        });
+    }
+
+    struct Window : juce::Component
+    {
+        explicit Window (QuarneEditor& e)
+        {
+            addAndMakeVisible (e);
+            setSize (e.getWidth(), e.getHeight());
+            addToDesktop (0);
+            setVisible (true);
+        }
+    };
+
+    struct Rig
+    {
+        Rig()
+        {
+            quietSettings();
+            editor.reset (dynamic_cast<QuarneEditor*> (processor.createEditorIfNeeded()));
+            window = std::make_unique<Window> (*editor);
+            pump();
+        }
+
+        ~Rig()
+        {
+            editor.reset();
+            window.reset();
+            dismissMessageBoxes();
+        }
+
+        static void dismissMessageBoxes()
+        {
+            auto& modal = *juce::ModalComponentManager::getInstance();
+            for (int i = modal.getNumModalComponents(); --i >= 0;)
+                if (auto* c = modal.getModalComponent (i))
+                    c->exitModalState (0);
+            pump (50);
+        }
+
+        QuarneEditor& e() { return *editor; }
+
+        QuarneProcessor processor;
+        std::unique_ptr<QuarneEditor> editor;
+        std::unique_ptr<Window> window;
+    };
+
+    juce::AlertWindow* openMessageBox()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                return alert;
+        return nullptr;
+    }
+
+    // Which content the editor says is open.
+    juce::String openKind (QuarneEditor& e)
+    {
+        const int set = (e.browser != nullptr) + (e.aboutCard != nullptr) + (e.quickStart != nullptr);
+        if (set > 1)
+            return "several";
+        if (e.overlay == nullptr)
+            return set == 0 ? "none" : "pointer without overlay";
+        return e.browser != nullptr ? "browser" : e.aboutCard != nullptr ? "about" : e.quickStart != nullptr ? "quick start" : "other";
+    }
+}
+
+//==============================================================================
+TEST (EditorOverlays, EachPanelIsFittedIntoTheViewAtItsScale)
+{
+    const struct { const char* kind; std::function<void (QuarneEditor&)> open; float scale; juce::Point<int> shown; } cases[] {
+        { "browser", [] (QuarneEditor& e) { e.showPresetBrowser (true); }, 888.0f / 1180.0f, { 888, 421 } },
+        { "about", [] (QuarneEditor& e) { e.showAbout(); }, 0.8228571f, { 790, 346 } },
+        { "quick start", [] (QuarneEditor& e) { e.showQuickStart (true); }, 888.0f / 1100.0f, { 888, 379 } },
+    };
+
+    Rig rig;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        c.open (rig.e());
+        ASSERT_EQ (openKind (rig.e()), c.kind);
+        auto& overlay = *rig.e().overlay;
+        EXPECT_EQ (overlay.getParentComponent(), &rig.e().view);
+        EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 0, juce::roundToInt (912.0f / c.scale), juce::roundToInt (680.0f / c.scale)));
+        const auto t = overlay.getTransform();
+        EXPECT_TRUE (t.mat01 == 0.0f && t.mat10 == 0.0f && t.mat02 == 0.0f && t.mat12 == 0.0f);
+        EXPECT_NEAR (t.mat00, c.scale, 1.0e-5f);
+        EXPECT_NEAR (t.mat11, c.scale, 1.0e-5f);
+
+        // The content as the view shows it.
+        const auto content = rig.e().view.getLocalArea (&overlay, overlay.getContentArea());
+        EXPECT_NEAR (content.getWidth(), c.shown.x, 1);
+        EXPECT_NEAR (content.getHeight(), c.shown.y, 1);
+        EXPECT_NEAR (content.getCentreX(), 456, 1);
+        EXPECT_TRUE (overlay.hasKeyboardFocus (true)) << "the overlay takes the focus";
+    }
+
+    rig.e().closeOverlay();
+    EXPECT_EQ (openKind (rig.e()), "none");
+}
+
+TEST (EditorOverlays, ASecondRequestToShowKeepsTheOpenPanel)
+{
+    Rig rig;
+    for (auto show : { std::function<void (QuarneEditor&)> ([] (QuarneEditor& e) { e.showPresetBrowser (true); }),
+                       std::function<void (QuarneEditor&)> ([] (QuarneEditor& e) { e.showAbout(); }),
+                       std::function<void (QuarneEditor&)> ([] (QuarneEditor& e) { e.showQuickStart (true); }) })
+    {
+        show (rig.e());
+        auto* first = rig.e().overlay.get();
+        show (rig.e());
+        EXPECT_EQ (rig.e().overlay.get(), first);
+    }
+
+    // Hiding what is not open changes nothing.
+    rig.e().showPresetBrowser (false);
+    EXPECT_EQ (openKind (rig.e()), "quick start");
+    rig.e().showQuickStart (false);
+    EXPECT_EQ (openKind (rig.e()), "none");
+}
+
+TEST (EditorOverlays, TheNameWellTogglesTheBrowser)
+{
+    Rig rig;
+    rig.e().topBar.onPresets();
+    EXPECT_EQ (openKind (rig.e()), "browser");
+    EXPECT_TRUE (rig.e().browser->hasKeyboardFocus (false));
+    rig.e().topBar.onPresets();
+    EXPECT_EQ (openKind (rig.e()), "none");
+}
+
+//==============================================================================
+TEST (EditorOverlays, TheBrowserReplacesTheAboutCardAndDropsItsWaitingStatus)
+{
+    Rig rig;
+    rig.e().showAbout();
+    ASSERT_EQ (openKind (rig.e()), "about");
+    rig.e().aboutCard->getCheckKey().triggerClick();
+    pump (30);
+    ASSERT_TRUE (rig.e().pendingStatus != nullptr) << "the card waits for its check";
+
+    rig.e().showPresetBrowser (true);
+    EXPECT_EQ (openKind (rig.e()), "browser");
+    EXPECT_TRUE (rig.e().pendingStatus == nullptr);
+
+    // The check's outcome, when it comes, is a message box over the editor.
+    pump (50);
+    ASSERT_TRUE (quarne::test::waitFor ([] { return openMessageBox() != nullptr; }, 8000));
+    EXPECT_EQ (openMessageBox()->getName(), "QUARNE");
+}
+
+TEST (EditorOverlays, AStatusAfterTheCardClosedShowsInAMessageBox)
+{
+    Rig rig;
+    rig.e().showAbout();
+    juce::String shownOnCard;
+    rig.e().pendingStatus = [&shownOnCard] (const juce::String& text) { shownOnCard = text; };
+
+    rig.e().link.onStatus ("First status");
+    EXPECT_EQ (shownOnCard, "First status") << "while the card waits, it takes the text";
+    EXPECT_EQ (openMessageBox(), nullptr);
+
+    rig.e().pendingStatus = [&shownOnCard] (const juce::String& text) { shownOnCard = text; };
+    rig.e().overlay->onClose(); // the close key
+    pump (50);
+    ASSERT_EQ (openKind (rig.e()), "none");
+
+    rig.e().link.onStatus ("QUARNE is up to date.");
+    EXPECT_EQ (shownOnCard, "First status");
+    auto* box = openMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "QUARNE");
+}
+
+//==============================================================================
+TEST (EditorOverlays, TwoCloseRequestsCloseOnce)
+{
+    Rig rig;
+    rig.e().showPresetBrowser (true);
+    auto* browser = rig.e().browser;
+    rig.e().overlay->onClose();                                             // the close key
+    browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));       // the browser's own close
+    pump (50);
+    EXPECT_EQ (openKind (rig.e()), "none");
+
+    // A browser close still on its way finds the about card: it leaves it.
+    rig.e().showPresetBrowser (true);
+    rig.e().browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    rig.e().showAbout();
+    pump (50);
+    EXPECT_EQ (openKind (rig.e()), "about");
+}
+
+TEST (EditorOverlays, ClosingTheEditorWithACloseOnItsWayIsClean)
+{
+    const std::function<void (QuarneEditor&)> pending[] = {
+        [] (QuarneEditor& e) { e.showPresetBrowser (true); e.browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+        [] (QuarneEditor& e) { e.showQuickStart (true); e.quickStart->pickSelected(); },
+        [] (QuarneEditor& e) { e.showQuickStart (true); e.quickStart->getBrowseButton().triggerClick(); pump (20); },
+        [] (QuarneEditor& e) { e.showAbout(); e.overlay->onClose(); },
+    };
+    for (const auto& pend : pending)
+    {
+        {
+            Rig rig;
+            pend (rig.e());
+        }
+        pump (100);
+        EXPECT_EQ (openMessageBox(), nullptr);
+    }
+}
+
+//==============================================================================
+TEST (EditorOverlays, QuickStartTilesAreTheFeaturedPresetsWithTheCurrentOneLit)
+{
+    const auto& featured = sotrand::presets::featuredPresets();
+    ASSERT_EQ (featured.size(), 6u);
+
+    // A factory preset that is not featured.
+    juce::String plain;
+    for (const auto& p : sotrand::presets::factoryPresets())
+        if (p.name != "Init" && std::none_of (featured.begin(), featured.end(), [&p] (const auto& f) { return f.name == p.name; }))
+            plain = p.name;
+
+    const struct { juce::String current; int lit; } cases[] {
+        { featured[3].name, 3 },
+        { featured[5].name, 5 },
+        { plain, 0 },
+        { "Init", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current);
+        Rig rig;
+        ASSERT_TRUE (rig.processor.platform.loadFactoryPreset (sotrand::presets::factoryIndex (c.current), false));
+        rig.e().showQuickStart (true);
+        ASSERT_NE (rig.e().quickStart, nullptr);
+        EXPECT_EQ (rig.e().quickStart->getSelected(), c.lit);
+        const auto& tiles = rig.e().quickStart->getTiles();
+        ASSERT_EQ (tiles.size(), 6u);
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            EXPECT_EQ (tiles[i].presetName, featured[i].name);
+            EXPECT_EQ (tiles[i].title, featured[i].name.toUpperCase());
+            EXPECT_EQ (tiles[i].description, featured[i].description);
+            EXPECT_TRUE (tiles[i].summary.isNotEmpty());
+        }
+    }
+}
+
+TEST (EditorOverlays, AHiddenFeaturedPresetHasNoSummary)
+{
+    const auto& featured = sotrand::presets::featuredPresets();
+    Rig rig;
+    sotrand::presets::setHidden (featured[2].name, true);
+    rig.e().showQuickStart (true);
+    const auto& tiles = rig.e().quickStart->getTiles();
+    ASSERT_EQ (tiles.size(), 6u);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ (tiles[i].summary.isEmpty(), i == 2) << tiles[i].presetName;
+    EXPECT_EQ (tiles[2].presetName, featured[2].name) << "the tile stays";
+
+    // With hidden presets shown, the row and so the summary come back.
+    rig.e().closeOverlay();
+    sotrand::presets::setShowHidden (true);
+    rig.e().showQuickStart (true);
+    EXPECT_TRUE (rig.e().quickStart->getTiles()[2].summary.isNotEmpty());
+    sotrand::presets::setShowHidden (false);
+    sotrand::presets::setHidden (featured[2].name, false);
+}
+
+TEST (EditorOverlays, APickLoadsThePresetOnceAndClosesTheQuickStart)
+{
+    const auto& featured = sotrand::presets::featuredPresets();
+    Rig rig;
+    auto& undo = rig.processor.undoManager;
+    rig.e().showQuickStart (true);
+    rig.e().quickStart->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    rig.e().quickStart->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_EQ (rig.processor.platform.identity().name, featured[1].name);
+    EXPECT_EQ (sotrand::presets::recent()[0], sotrand::presets::presetKey (false, featured[1].name)) << "a pick enters the recent list";
+    pump (50);
+    EXPECT_EQ (openKind (rig.e()), "none");
+
+    ASSERT_TRUE (undo.canUndo());
+    rig.processor.platform.undo();
+    EXPECT_EQ (rig.processor.platform.identity().name, "Init") << "one undo step undoes the pick";
+}
+
+TEST (EditorOverlays, BrowseAllEndsWithTheBrowserOpen)
+{
+    Rig rig;
+    rig.e().showQuickStart (true);
+    rig.e().quickStart->getBrowseButton().triggerClick();
+    pump (50);
+    EXPECT_EQ (openKind (rig.e()), "browser");
+}
+
+TEST (EditorOverlays, TheStartUpCheckWritesTheSetting)
+{
+    Rig rig;
+    rig.e().showQuickStart (true);
+    auto& box = rig.e().quickStart->getShowAtStartupBox();
+    EXPECT_FALSE (box.getToggleState()) << "the setting is off by default";
+    box.triggerClick();
+    pump (30);
+    EXPECT_TRUE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", false));
+    box.triggerClick();
+    pump (30);
+    EXPECT_FALSE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", true));
+}
+
+TEST (EditorOverlays, TheBrowsersKeepOpenKeyWritesTheSetting)
+{
+    Rig rig;
+    rig.e().showPresetBrowser (true);
+    rig.e().browser->keepOpenKey().triggerClick();
+    pump (30);
+    EXPECT_TRUE (zelk::settings::get()->getBoolValue ("presetKeepOpen", false));
+    EXPECT_TRUE (rig.e().browser->keepOpenKey().selected);
+}
