@@ -28,7 +28,19 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
-    juce::String filePattern() { return juce::String ("*") + sotrand::presets::kPresetExtension; }
+    // A new preset-file dialog in place of the last one; its result reaches
+    // the editor only while the editor exists.
+    void launchFileDialog (QuarneEditor& editor, const char* title, const juce::File& start, int flags,
+                           void (QuarneEditor::*onResult) (const juce::File&))
+    {
+        const auto pattern = juce::String ("*") + sotrand::presets::kPresetExtension;
+        editor.fileChooser = std::make_unique<juce::FileChooser> (title, start, pattern, QuarneEditor::useSystemFileDialogs);
+        editor.fileChooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles,
+                                         [safe = SafeEditor (&editor), onResult] (const juce::FileChooser& chooser) {
+                                             if (auto* e = safe.getComponent())
+                                                 (e->*onResult) (chooser.getResult());
+                                         });
+    }
 }
 
 bool QuarneEditor::useSystemFileDialogs = true;
@@ -160,14 +172,9 @@ void QuarneEditor::savePresetFile()
     const auto folder = startFolder();
     const auto initial = folder.getChildFile (juce::File::createLegalFileName (processor.platform.currentName())
                                               + sotrand::presets::kPresetExtension);
-
-    fileChooser = std::make_unique<juce::FileChooser> ("Save preset file", initial, filePattern(), useSystemFileDialogs);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [safe = SafeEditor (this)] (const juce::FileChooser& chooser) {
-                                  if (auto* e = safe.getComponent())
-                                      e->writeChosenPresetFile (chooser.getResult());
-                              });
+    launchFileDialog (*this, "Save preset file", initial,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                      &QuarneEditor::writeChosenPresetFile);
 }
 
 void QuarneEditor::writeChosenPresetFile (const juce::File& chosen)
@@ -182,12 +189,8 @@ void QuarneEditor::writeChosenPresetFile (const juce::File& chosen)
 
 void QuarneEditor::loadPresetFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Load preset file", startFolder(), filePattern(), useSystemFileDialogs);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = SafeEditor (this)] (const juce::FileChooser& chooser) {
-                                  if (auto* e = safe.getComponent())
-                                      e->readChosenPresetFile (chooser.getResult());
-                              });
+    launchFileDialog (*this, "Load preset file", startFolder(), juce::FileBrowserComponent::openMode,
+                      &QuarneEditor::readChosenPresetFile);
 }
 
 void QuarneEditor::readChosenPresetFile (const juce::File& chosen)

@@ -242,11 +242,11 @@ TEST (Vst3Editor, UiSizeMenuResizesAndStoresTheSize)
     auto& editor = *s.editor;
     ASSERT_EQ (editor.size(), juce::Point (866, 646));
 
-    // MENU, then through the menu with the keys: UI size > 150 %
-    // (75, 100, 125, 150).
+    // MENU, then through the menu with the keys: UI size (the seventh item)
+    // > 150 % (75, 100, 125, 150).
     editor.click (viewPixel ({ 885.5f, 19.5f }, 1.0f).x, viewPixel ({ 885.5f, 19.5f }, 1.0f).y);
     pumpMessages (300);
-    for (const char* key : { "Down", "Right", "Down", "Down", "Down" })
+    for (const char* key : { "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Down" })
         editor.key (key);
     pumpMessages (300);
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1366, 700), "vst3-editor-ui-size-menu").empty());

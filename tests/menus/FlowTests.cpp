@@ -6,6 +6,7 @@
 #include "MenuRig.h"
 #include "ScratchHome.h"
 
+#include "kit/PresetBrowser.h"
 #include "kit/PresetMetaPlate.h"
 #include "presets/FactoryBank.h"
 #include "presets/UserPresets.h"
@@ -230,6 +231,17 @@ TEST_F (Flows, EditingMetadataKeepsTheValuesAndTheName)
     const auto valuesBefore = presets::readPresetFile (file)->values;
     setDecay (0.1f);
 
+    // From the open browser's row, as a person edits it.
+    editor().showPresetBrowser (true);
+    ASSERT_NE (editor().browser, nullptr);
+    const auto rowOf = [this] (const juce::String& name) {
+        for (const auto& row : editor().browser->visibleItems())
+            if (row.user && row.name == name)
+                return row;
+        return zelk::PresetBrowserItem();
+    };
+    ASSERT_EQ (rowOf ("Plate Two").tags, juce::StringArray ("bright"));
+
     editor().showEditMeta ("Plate Two");
     auto* plate = openPlate (editor());
     ASSERT_NE (plate, nullptr);
@@ -238,6 +250,7 @@ TEST_F (Flows, EditingMetadataKeepsTheValuesAndTheName)
     EXPECT_EQ (plate->values().description, "before");
 
     plate->getDescriptionBox().setText ("after");
+    plate->getTagBox().setText ("dark");
     plate->getNameBox().setText ("Renamed");
     plate->getDescriptionBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pump (60);
@@ -247,6 +260,9 @@ TEST_F (Flows, EditingMetadataKeepsTheValuesAndTheName)
     EXPECT_EQ (stored->meta.description, "after");
     EXPECT_EQ (stored->values, valuesBefore) << "the sound stays as stored";
     EXPECT_FALSE (presets::fileForName ("Renamed").exists()) << "the name field renames nothing";
+    EXPECT_EQ (stored->meta.tags, juce::StringArray ({ "bright", "dark" }));
+    EXPECT_EQ (rowOf ("Plate Two").tags, juce::StringArray ({ "bright", "dark" })) << "the browser shows them at once";
+    EXPECT_EQ (rowOf ("Plate Two").description, "after");
 
     // A preset with no readable file opens no plate.
     editor().showEditMeta ("Nobody");
