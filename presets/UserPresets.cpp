@@ -249,8 +249,13 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
-    // The size is read again while reading: a file chosen from anywhere may
-    // be a device or a pipe that reports no size and never ends, or may grow.
+    // A file chosen from anywhere may be a pipe, which would block the
+    // reader, or a device that never ends: only regular files are read, and
+    // no further than the cap, in case the file grows meanwhile.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return std::nullopt;
+
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return std::nullopt;

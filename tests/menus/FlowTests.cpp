@@ -11,6 +11,8 @@
 #include "presets/FactoryBank.h"
 #include "presets/UserPresets.h"
 
+#include <sys/stat.h>
+
 using namespace menutest;
 namespace presets = sotrand::presets;
 
@@ -321,12 +323,25 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
     EXPECT_EQ (openAlert(), nullptr);
 }
 
-TEST_F (Flows, ADeviceThatNeverEndsIsRefusedToo)
+// What a file dialog can point at besides files: a device that never ends
+// and a pipe that nobody writes are refused at once, not read forever.
+TEST_F (Flows, DevicesAndPipesAreRefusedWithoutWaiting)
 {
-    const juce::File endless ("/dev/zero");
-    if (! endless.exists())
-        GTEST_SKIP();
-    EXPECT_FALSE (presets::readPresetFile (endless).has_value());
+    const auto pipe = quarne::test::scratchHome().getChildFile ("pipe.quarne");
+    pipe.deleteFile();
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& file : { juce::File ("/dev/zero"), pipe })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (presets::readPresetFile (file).has_value());
+        editor().readChosenPresetFile (file);
+        EXPECT_EQ (alertText(), kNotAPreset);
+        press ("OK");
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    }
+    pipe.deleteFile();
 }
 
 TEST_F (Flows, SavingToAFileMakesItCurrentOnlyInsideThePresetsFolder)

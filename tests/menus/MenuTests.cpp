@@ -274,6 +274,10 @@ TEST (MainMenu, FoldersAndTheManualGoThroughTheOpener)
     find (menu, "User manual").action();
     EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl()));
 
+    // The support text goes to the clipboard.
+    find (menu, "Copy system info").action();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), sotrand::ui::setupLine (rig.processor));
+
     // The browser's "Show in folder" of a user preset opens its folder the same way.
     rig.processor.platform.saveUserPreset ("Shown", {}, false);
     zelk::PresetBrowserItem row;
