@@ -84,12 +84,15 @@ void QuarneEditor::saveCurrentPreset()
         return;
     }
 
-    switch (platform.saveUserPreset (current.name, stored->meta, true))
+    // Straight back into the preset's own file, with its stored metadata: a
+    // save under the name would clean it first ("Hall #2" becomes "Hall 2")
+    // and write a second file beside the user's preset.
+    switch (platform.resaveCurrentUserPreset())
     {
         case sotrand::presets::saved: refreshBrowser(); break;
         case sotrand::presets::noLegalName: showSaveAs(); break;
         case sotrand::presets::writeFailed: showMessage ("The preset could not be saved: the presets folder is not writable."); break;
-        case sotrand::presets::exists: break; // cannot happen with overwrite set
+        case sotrand::presets::exists: break; // an overwrite never meets an existing file
     }
 }
 

@@ -154,12 +154,26 @@ TEST_F (Flows, SaveOverwritesOnlyTheCurrentUserPresetKeepingItsMetadata)
     EXPECT_EQ (stored->meta.tags, juce::StringArray ({ "tight", "small" }));
     EXPECT_EQ (stored->meta.description, "A short room");
 
+    // A preset file the user named with characters a saved name would lose:
+    // SAVE writes that same file, and no second one beside it.
+    const auto odd = presets::presetFolder().getChildFile ("Hall #2.quarne");
+    ASSERT_TRUE (presets::fileForName ("Room A").copyFileTo (odd));
+    ASSERT_TRUE (platform().loadFile (odd));
+    platform().runPendingActions();
+    ASSERT_EQ (platform().currentName(), "Hall #2");
+    setDecay (0.33f);
+    editor().saveCurrentPreset();
+    EXPECT_NEAR ((float) presets::readPresetFile (odd)->values["decay"], decay().convertFrom0to1 (0.33f), 1.0e-3f);
+    EXPECT_FALSE (presets::presetFolder().getChildFile ("Hall 2.quarne").exists());
+    EXPECT_EQ (platform().currentName(), "Hall #2");
+    EXPECT_EQ (presets::readPresetFile (odd)->meta.category, "Drums");
+
     // Its file gone: SAVE becomes SAVE AS.
-    presets::fileForName ("Room A").deleteFile();
+    odd.deleteFile();
     editor().saveCurrentPreset();
     auto* plate = openPlate (editor());
     ASSERT_NE (plate, nullptr);
-    EXPECT_EQ (plate->values().name, "Room A");
+    EXPECT_EQ (plate->values().name, "Hall #2");
 }
 
 TEST_F (Flows, SaveAsOntoAnExistingNameAsksBeforeReplacing)
