@@ -403,7 +403,7 @@ namespace zelk
         repaint();
     }
 
-    void PresetMetaPlate::showCategoryMenu()
+    juce::PopupMenu PresetMetaPlate::categoryMenu()
     {
         juce::PopupMenu menu;
         menu.setLookAndFeel (&getLookAndFeel());
@@ -415,10 +415,14 @@ namespace zelk
                     plate->repaint();
                 }
             });
+        return menu;
+    }
 
-        menu.showMenuAsync (juce::PopupMenu::Options()
-                                .withTargetScreenArea (localAreaToGlobal (categoryField()))
-                                .withMinimumWidth (148));
+    void PresetMetaPlate::showCategoryMenu()
+    {
+        categoryMenu().showMenuAsync (juce::PopupMenu::Options()
+                                          .withTargetScreenArea (localAreaToGlobal (categoryField()))
+                                          .withMinimumWidth (148));
     }
 
     //==============================================================================

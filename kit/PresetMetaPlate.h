@@ -64,6 +64,8 @@ namespace zelk
 
         // The current result; text still in the tag box counts.
         Values values() const;
+        // One item per category, the current one ticked; an item picks its category.
+        juce::PopupMenu categoryMenu();
         void showCategoryMenu();
         // Hides the plate and deletes it from a posted message.
         void close();

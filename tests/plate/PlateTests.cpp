@@ -462,3 +462,56 @@ TEST (Plate, TheOverflowChipCountsTheHiddenTags)
     EXPECT_GT (kittest::inkedPixels (image, area.reduced (8, 5), image.getPixelAt (area.getX() + 3, area.getCentreY())), 8);
     EXPECT_GE (hidden, 1);
 }
+
+TEST (Plate, TheCategoryMenuListsTheChoicesAndPicksOne)
+{
+    Scene scene (true, { "A", "Vocals", {}, "" });
+    auto menu = scene.plate->categoryMenu();
+    juce::StringArray names, ticked;
+    std::vector<std::function<void()>> actions;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        names.add (item.text);
+        if (item.isTicked)
+            ticked.add (item.text);
+        actions.push_back (item.action);
+    }
+    EXPECT_EQ (names, juce::StringArray ({ "User", "Drums", "Vocals", "Leads", "FX" }));
+    EXPECT_EQ (ticked, juce::StringArray ({ "Vocals" }));
+
+    actions[4]();
+    EXPECT_EQ (scene.plate->values().category, "FX");
+
+    juce::Component::SafePointer<PresetMetaPlate> plate (scene.plate);
+    scene.host.reset();
+    ASSERT_EQ (plate, nullptr);
+    actions[1](); // a pick after the plate went does nothing
+}
+
+TEST (Plate, TheMouseLightsWhatItIsOver)
+{
+    Scene scene (true, { "A", "User", { "hall", "dark" }, "" });
+    auto& plate = *scene.plate;
+    const auto row = plate.currentTagRow();
+    const std::pair<juce::Point<float>, int> cases[] = {
+        { plate.saveKeyBounds().getCentre().toFloat(), 1 },
+        { plate.cancelKeyBounds().getCentre().toFloat(), 2 },
+        { row.trailing.getCentre(), 3 },
+        { plate.categoryField().getCentre().toFloat(), 4 },
+        { row.chips[0].getCentre(), 10 },
+        { row.chips[1].getCentre(), 11 },
+        { plate.descriptionField().getCentre().toFloat(), 0 },
+        { { 5.0f, 5.0f }, 0 },
+    };
+    for (const auto& [at, hover] : cases)
+    {
+        plate.mouseMove (overlaytest::mouseAt (plate, at));
+        EXPECT_EQ (plate.getHover(), hover) << at.toString();
+    }
+
+    // While a tag is typed, its box is no "+ ADD TAG" chip.
+    scene.press (plate.tagField());
+    plate.mouseMove (overlaytest::mouseAt (plate, plate.currentTagRow().trailing.getCentre()));
+    EXPECT_EQ (plate.getHover(), 0);
+}
