@@ -335,9 +335,10 @@ TEST (Plate, EscapeInTheTagBoxClearsItFirstThenCloses)
     overlaytest::runMessages (20);
     EXPECT_TRUE (plate.getTagBox().isEmpty());
     EXPECT_FALSE (plate.isClosing());
+    juce::Component::SafePointer<PresetMetaPlate> alive (&plate);
     plate.getTagBox().keyPressed (escape);
-    overlaytest::runMessages (20);
-    EXPECT_TRUE (plate.isClosing());
+    overlaytest::runMessages (50);
+    EXPECT_EQ (alive, nullptr) << "closed, and so deleted";
     EXPECT_TRUE (scene.saved.empty());
 }
 
