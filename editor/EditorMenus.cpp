@@ -34,17 +34,6 @@ namespace
         return juce::String (juce::roundToInt (scale * 100.0f)) + " %";
     }
 
-    bool readSetting (const char* key, bool fallback)
-    {
-        auto* settings = zelk::settings::get();
-        return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
-    }
-
-    void writeSetting (const char* key, bool value)
-    {
-        zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
-    }
-
     // A setting shown as "ON" / "OFF" in the hint; picking it writes the inverse.
     juce::PopupMenu::Item settingItem (const juce::String& text, bool on, std::function<void()> action)
     {
@@ -97,7 +86,7 @@ juce::PopupMenu QuarneEditor::buildMainMenu()
 
     const bool hiddenOn = readSetting ("showHiddenPresets", false);
     menu.addItem (zelk::tipRow (settingItem ("Show hidden presets", hiddenOn, act (*this, [hiddenOn] (QuarneEditor& e) {
-                                    writeSetting ("showHiddenPresets", ! hiddenOn);
+                                    QuarneEditor::writeSetting ("showHiddenPresets", ! hiddenOn);
                                     if (e.browser != nullptr)
                                         e.browser->refresh();
                                 })),

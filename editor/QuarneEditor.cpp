@@ -18,17 +18,6 @@ namespace
 {
     constexpr const char* kProductName = "QUARNE";
 
-    bool readSetting (const char* key, bool fallback)
-    {
-        auto* settings = zelk::settings::get();
-        return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
-    }
-
-    void writeSetting (const char* key, bool value)
-    {
-        zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
-    }
-
     // Menus and message boxes drawn in a look must be gone before the look
     // goes: they would keep painting with it.
     void dismissWindowsIn (juce::LookAndFeel& look)
@@ -46,6 +35,17 @@ namespace
             }
         }
     }
+}
+
+bool QuarneEditor::readSetting (const char* key, bool fallback)
+{
+    auto* settings = zelk::settings::get();
+    return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
+}
+
+void QuarneEditor::writeSetting (const char* key, bool value)
+{
+    zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
 }
 
 std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f)

@@ -72,6 +72,10 @@ public:
 
     float getUiScale() const noexcept { return uiScale; }
 
+    // A setting of the process-wide settings file; a write is saved at once.
+    static bool readSetting (const char* key, bool fallback);
+    static void writeSetting (const char* key, bool value);
+
     // Menus, overlays and preset-file flows.
     juce::PopupMenu buildMainMenu();
     void showMainMenu();
