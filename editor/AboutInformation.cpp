@@ -110,6 +110,17 @@ namespace sotrand::ui
         return in.openedOk() && in.read (head, 5) == 5 && std::memcmp (head, "%PDF-", 5) == 0;
     }
 
+    void openFolder (const juce::File& folder)
+    {
+        if (folder == juce::File())
+            return;
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        if (folder.isDirectory())
+            if (auto& open = manualAccess().openDocument)
+                open (folder);
+    }
+
     void openManual()
     {
         const auto& access = manualAccess();

@@ -40,6 +40,10 @@ namespace sotrand::ui
 
     ManualAccess& manualAccess();
 
+    // Opens a folder with the desktop's opener (manualAccess's), making it
+    // first when it is missing; nothing happens when it still is not there.
+    void openFolder (const juce::File& folder);
+
     // The manual's place under one base folder.
     juce::File manualFileIn (const juce::File& baseFolder);
 

@@ -39,6 +39,7 @@ void QuarneEditor::showPresetBrowser (bool show)
             platform.loadFactoryPreset (sotrand::presets::factoryIndex (row.name), true);
         }
     };
+    callbacks.editMeta = [this] (const zelk::PresetBrowserItem& row) { showEditMeta (row.name); };
     callbacks.saveAs = [this] { showSaveAs(); };
     // The browser asks from inside its own handlers: it goes later.
     callbacks.close = [this] {

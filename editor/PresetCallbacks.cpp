@@ -1,5 +1,7 @@
 #include "editor/PresetCallbacks.h"
 
+#include "editor/AboutInformation.h"
+
 #include "editor/PresetRows.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
@@ -38,8 +40,9 @@ zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
     c.remove = [p] (const Item& item) { return p->platform.deleteUserPreset (item.name); };
     c.showInFolder = [] (const Item& item)
     {
+        // Through the desktop opener that tests replace: no file manager starts.
         if (const auto file = presets::fileForName (item.name); file.existsAsFile())
-            file.revealToUser();
+            openFolder (file.getParentDirectory());
     };
 
     c.currentKey = [p]() -> juce::String

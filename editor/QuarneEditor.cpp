@@ -18,22 +18,6 @@ namespace
 {
     constexpr const char* kProductName = "QUARNE";
 
-    bool readSetting (const char* key, bool fallback)
-    {
-        auto* settings = zelk::settings::get();
-        return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
-    }
-
-    void writeSetting (const char* key, bool value)
-    {
-        zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
-    }
-
-    juce::String percentText (float scale)
-    {
-        return juce::String (juce::roundToInt (scale * 100.0f)) + " %";
-    }
-
     // Menus and message boxes drawn in a look must be gone before the look
     // goes: they would keep painting with it.
     void dismissWindowsIn (juce::LookAndFeel& look)
@@ -51,6 +35,17 @@ namespace
             }
         }
     }
+}
+
+bool QuarneEditor::readSetting (const char* key, bool fallback)
+{
+    auto* settings = zelk::settings::get();
+    return settings != nullptr ? settings->getBoolValue (key, fallback) : fallback;
+}
+
+void QuarneEditor::writeSetting (const char* key, bool value)
+{
+    zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
 }
 
 std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f)
@@ -389,40 +384,6 @@ void QuarneEditor::setQuickStartAtStartup (bool atStartup) { writeSetting ("quic
 bool QuarneEditor::presetKeepOpen() const { return readSetting ("presetKeepOpen", false); }
 bool QuarneEditor::quickStartAtStartup() const { return readSetting ("quickStartAtStartup", false); }
 
-//==============================================================================
-// The main menu holds what this window already offers: the UI size and the
-// tooltips. The preset, MIDI learn, update and support items join it with
-// the preset-file flows.
-juce::PopupMenu QuarneEditor::buildMainMenu()
-{
-    juce::PopupMenu sizes;
-    for (const auto size : kUiSizes)
-        sizes.addItem (zelk::menuItem (percentText (size), {}, act (*this, [size] (QuarneEditor& e) {
-            e.setUiScale (size, false);
-            e.processor.platform.setUiSize (e.uiScale);
-        }), true, std::abs (size - uiScale) < 0.001f));
-
-    const bool tooltipsOn = readSetting ("tooltips", true);
-
-    juce::PopupMenu menu;
-    menu.addItem (zelk::tipRow (zelk::subMenuItem ("UI size", sizes, percentText (uiScale)),
-                                juce::String::fromUTF8 ("UI SIZE \xc2\xb7 window size from 75 to 200 % (100 % by default); the corner grip resizes freely")));
-    menu.addItem (zelk::tipRow (zelk::menuItem ("Tooltips", tooltipsOn ? "ON" : "OFF",
-                                                act (*this, [tooltipsOn] (QuarneEditor& e) { e.setTooltips (! tooltipsOn); }), true, false),
-                                juce::String::fromUTF8 ("TOOLTIPS \xc2\xb7 show or hide these help balloons")));
-    return menu;
-}
-
-void QuarneEditor::showMainMenu()
-{
-    auto menu = buildMainMenu();
-    menu.setLookAndFeel (&menuLook);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar.menuKey).withMinimumWidth (236));
-}
-
-// The control menu arrives with the main menu's remaining items.
-void QuarneEditor::showControlMenu (const juce::String&) {}
-
 void QuarneEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize)
 {
     closeOverlay();
@@ -461,23 +422,6 @@ void QuarneEditor::closeLater (std::function<void (QuarneEditor&)> f)
     juce::MessageManager::callAsync (act (*this, std::move (f)));
 }
 
-// SAVE and SAVE AS come with the preset metadata plate.
-void QuarneEditor::saveCurrentPreset() {}
-void QuarneEditor::showSaveAs() {}
-
-void QuarneEditor::onBadgeClicked()
-{
-    const auto& checker = zelk::online::UpdateChecker::instance();
-    if (zelk::online::updateBadgeText (checker).startsWith ("UPDATE"))
-        zelk::showUpdateAlert (this, &menuLook, checker.result());
-}
-
-void QuarneEditor::showUpdateNotice (const zelk::online::UpdateInfo& info)
-{
-    passPendingStatus ("Version " + info.latest + " is available.");
-    zelk::showUpdateAlert (this, &menuLook, info);
-}
-
 bool QuarneEditor::passPendingStatus (const juce::String& text)
 {
     if (! pendingStatus)
@@ -488,9 +432,4 @@ bool QuarneEditor::passPendingStatus (const juce::String& text)
     pendingStatus = nullptr;
     receiver (text);
     return true;
-}
-
-void QuarneEditor::showMessage (const juce::String& text)
-{
-    zelk::showMessage (this, &menuLook, kProductName, text);
 }

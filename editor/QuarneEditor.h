@@ -3,6 +3,7 @@
 #include "editor/QuarnePanel.h"
 #include "kit/GlassOverlay.h"
 #include "kit/Looks.h"
+#include "kit/PresetMetaPlate.h"
 #include "kit/TopBar.h"
 #include "services/EditorLink.h"
 
@@ -71,9 +72,15 @@ public:
 
     float getUiScale() const noexcept { return uiScale; }
 
+    // A setting of the process-wide settings file; a write is saved at once.
+    static bool readSetting (const char* key, bool fallback);
+    static void writeSetting (const char* key, bool value);
+
     // Menus, overlays and preset-file flows.
     juce::PopupMenu buildMainMenu();
     void showMainMenu();
+    // Empty for an id that names no parameter; then nothing is shown.
+    juce::PopupMenu buildControlMenu (const juce::String& parameterId);
     void showControlMenu (const juce::String& parameterId);
     void showPresetBrowser (bool show);
     void showQuickStart (bool show);
@@ -84,6 +91,14 @@ public:
     void closeLater (std::function<void (QuarneEditor&)> f);
     void saveCurrentPreset();
     void showSaveAs();
+    void saveAsWith (const juce::String& name, const juce::String& category, const juce::StringArray& tags,
+                     const juce::String& description, bool replace);
+    void showEditMeta (const juce::String& presetName);
+    void applyEditedMeta (const juce::String& presetName, const zelk::PresetMetaPlate::Values& values);
+    void savePresetFile();
+    void writeChosenPresetFile (const juce::File& chosen);
+    void loadPresetFile();
+    void readChosenPresetFile (const juce::File& chosen);
     void onBadgeClicked();
     void showUpdateNotice (const zelk::online::UpdateInfo& info);
     void showMessage (const juce::String& text);
@@ -99,6 +114,7 @@ public:
 private:
     void timerCallback() override;
     void copySlot();
+    void refreshBrowser();
     // Gives the text to the one-shot status receiver; false when none waits.
     bool passPendingStatus (const juce::String& text);
 
@@ -117,6 +133,10 @@ public:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
+    // The desktop's own file dialog where it has one; tests turn it off so
+    // that no dialog program is started and JUCE's own dialog is used.
+    static bool useSystemFileDialogs;
+
 private:
     float uiScale = 1.0f;
     bool settingSize = false;
@@ -128,3 +148,7 @@ private:
 
 // A function that calls f with the editor, only while the editor still exists.
 std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f);
+
+// The metadata plate's choices: "User" and the factory categories, the
+// presets' tag parser, and every factory tag once, sorted without regard to case.
+zelk::PresetMetaPlate::Options plateOptions();

@@ -274,8 +274,19 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
         return std::nullopt;
 
+    // A file chosen from anywhere may be a pipe, which would block the
+    // reader, or a device that never ends: only regular files are read, and
+    // no further than the cap, in case the file grows meanwhile.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return std::nullopt;
+
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
         return std::nullopt;
 
     const auto xml = zelk::support::parseBoundedXml (bytes);

@@ -64,10 +64,10 @@ TEST (ClapEditorWindow, EmbedsAtItsDesignedSizeAndKeepsItsProportions)
         EXPECT_EQ (std::make_pair (w, h), std::make_pair (a.adjustedW, a.adjustedH)) << a.w << " x " << a.h;
     }
 
-    // The UI size menu, through the window: MENU, then UI size > 150 %.
-    // The editor's new size reaches the host as a resize request.
+    // The UI size menu, through the window: MENU, then UI size (the seventh
+    // item) > 150 %. The editor's new size reaches the host as a resize request.
     editor.click (841, 19);
-    for (const char* key : { "Down", "Right", "Down", "Down", "Down", "Return" })
+    for (const char* key : { "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return" })
         editor.key (key);
     editor.settle (300);
     ASSERT_FALSE (host.resizeRequests.empty()) << "the editor asked the host for its new size";

@@ -242,11 +242,11 @@ TEST (Vst3Editor, UiSizeMenuResizesAndStoresTheSize)
     auto& editor = *s.editor;
     ASSERT_EQ (editor.size(), juce::Point (866, 646));
 
-    // MENU, then through the menu with the keys: UI size > 150 %
-    // (75, 100, 125, 150).
+    // MENU, then through the menu with the keys: UI size (the seventh item)
+    // > 150 % (75, 100, 125, 150).
     editor.click (viewPixel ({ 885.5f, 19.5f }, 1.0f).x, viewPixel ({ 885.5f, 19.5f }, 1.0f).y);
     pumpMessages (300);
-    for (const char* key : { "Down", "Right", "Down", "Down", "Down" })
+    for (const char* key : { "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Down" })
         editor.key (key);
     pumpMessages (300);
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1366, 700), "vst3-editor-ui-size-menu").empty());
@@ -372,46 +372,6 @@ TEST (Vst3Editor, QuickStartOnTheFirstEditorOnly)
 }
 
 //==============================================================================
-// Resting the mouse on a control shows its help text in the tooltip look
-// after a moment, beside the mouse; with tooltips off nothing shows.
-TEST (Vst3Editor, TooltipShowsTheHelpOfTheControlUnderTheMouse)
-{
-    QuarneOnScreen s (1366, 768);
-    ASSERT_TRUE (s.ready());
-    auto& editor = *s.editor;
-    editor.key ("Shift_L"); // the window has the focus, as after any click into it
-
-    const auto bounds = editor.screenBounds();
-    const auto decay = editorPixel ({ 344.0f, 360.0f }, 1.0f);
-    const juce::Rectangle<int> beside (decay.x + 30, decay.y - 12, 280, 16);
-    const auto restOn = [&] (juce::Point<int> p) {
-        x11::moveTo (s.screen.display(), bounds.getX() + p.x, bounds.getY() + p.y);
-        pumpMessages (150);
-    };
-
-    restOn ({ 400, 630 });
-    restOn (decay);
-    const auto before = editor.screenshot();
-    EXPECT_TRUE (pumpUntil ([&] { return difference (before, editor.screenshot(), beside) > 10.0; }, 3000))
-        << "a tooltip appeared beside the DECAY knob";
-    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-tooltip").empty());
-
-    // MENU > Tooltips (the second item) switches them off.
-    restOn ({ 400, 630 });
-    pumpMessages (300);
-    const auto menuKey = viewPixel ({ 885.5f, 19.5f }, 1.0f);
-    editor.click (menuKey.x, menuKey.y);
-    for (const char* key : { "Down", "Down", "Return" })
-        editor.key (key);
-    EXPECT_EQ (setting ("tooltips"), "0");
-
-    restOn (decay);
-    const auto quiet = editor.screenshot();
-    pumpMessages (1500);
-    EXPECT_LT (difference (quiet, editor.screenshot(), beside), 2.0) << "no tooltip with tooltips off";
-}
-
-//==============================================================================
 // The preset browser opened from the top bar's name well: a double-click on a
 // factory row loads that preset once (one undo step takes it back) and
 // closes the browser.
@@ -459,4 +419,44 @@ TEST (Vst3Editor, BrowserFromTheNameWellLoadsADoubleClickedRowOnce)
     const auto undo = viewPixel ({ 602.0f, 20.0f }, 1.0f);
     editor.click (undo.x, undo.y);
     EXPECT_TRUE (pumpUntil ([&] { return presetName() == "Init"; })) << loaded << " was loaded more than once";
+}
+
+//==============================================================================
+// Resting the mouse on a control shows its help text in the tooltip look
+// after a moment, beside the mouse; with tooltips off nothing shows.
+TEST (Vst3Editor, TooltipShowsTheHelpOfTheControlUnderTheMouse)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    editor.key ("Shift_L"); // the window has the focus, as after any click into it
+
+    const auto bounds = editor.screenBounds();
+    const auto decay = editorPixel ({ 344.0f, 360.0f }, 1.0f);
+    const juce::Rectangle<int> beside (decay.x + 30, decay.y - 12, 280, 16);
+    const auto restOn = [&] (juce::Point<int> p) {
+        x11::moveTo (s.screen.display(), bounds.getX() + p.x, bounds.getY() + p.y);
+        pumpMessages (150);
+    };
+
+    restOn ({ 400, 630 });
+    restOn (decay);
+    const auto before = editor.screenshot();
+    EXPECT_TRUE (pumpUntil ([&] { return difference (before, editor.screenshot(), beside) > 10.0; }, 3000))
+        << "a tooltip appeared beside the DECAY knob";
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-tooltip").empty());
+
+    // MENU > Tooltips (the eighth item) switches them off.
+    restOn ({ 400, 630 });
+    pumpMessages (300);
+    const auto menuKey = viewPixel ({ 885.5f, 19.5f }, 1.0f);
+    editor.click (menuKey.x, menuKey.y);
+    for (const char* key : { "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" })
+        editor.key (key);
+    EXPECT_EQ (setting ("tooltips"), "0");
+
+    restOn (decay);
+    const auto quiet = editor.screenshot();
+    pumpMessages (1500);
+    EXPECT_LT (difference (quiet, editor.screenshot(), beside), 2.0) << "no tooltip with tooltips off";
 }

@@ -1,0 +1,498 @@
+// The preset-file flows over real preset files in the scratch home: SAVE and
+// SAVE AS through the metadata plate, the replace question, editing a user
+// preset's metadata, saving to and loading from files anywhere through the
+// file dialog, and the message boxes that report failures. Needs a display.
+
+#include "MenuRig.h"
+#include "ScratchHome.h"
+
+#include "kit/PresetBrowser.h"
+#include "kit/PresetMetaPlate.h"
+#include "presets/FactoryBank.h"
+#include "presets/UserPresets.h"
+
+#include <sys/stat.h>
+
+using namespace menutest;
+namespace presets = sotrand::presets;
+
+namespace
+{
+    const juce::String kNotAPreset = "This is not a QUARNE preset file.";
+    const juce::String kNotWritable = "The preset could not be saved: the presets folder is not writable.";
+
+    zelk::PresetMetaPlate* openPlate (QuarneEditor& editor)
+    {
+        for (auto* child : editor.view.getChildren())
+            if (auto* plate = dynamic_cast<zelk::PresetMetaPlate*> (child); plate != nullptr && ! plate->isClosing())
+                return plate;
+        return nullptr;
+    }
+
+    // The plate as the person leaves it: Return in the name box saves.
+    void saveOnPlate (zelk::PresetMetaPlate& plate, const juce::String& name)
+    {
+        plate.getNameBox().setText (name);
+        plate.getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump (60);
+    }
+
+    struct Flows : ::testing::Test
+    {
+        void SetUp() override
+        {
+            presets::presetFolder().deleteRecursively();
+            presets::presetFolder().createDirectory();
+            QuarneEditor::useSystemFileDialogs = false;
+        }
+
+        void TearDown() override
+        {
+            closeAlerts();
+            rig.reset();
+            pump (60);
+        }
+
+        QuarneEditor& editor() { return *rig->editor; }
+        sotrand::Platform& platform() { return rig->processor.platform; }
+        juce::RangedAudioParameter& decay() { return *rig->processor.parameters.getParameter ("decay"); }
+
+        void setDecay (float normalised)
+        {
+            decay().setValueNotifyingHost (normalised);
+        }
+
+        void loadFactory (const juce::String& name)
+        {
+            platform().loadFactoryPreset (presets::factoryIndex (name), false);
+            platform().runPendingActions();
+        }
+
+        juce::String alertText()
+        {
+            waitFor ([] { return openAlert() != nullptr; }, 1000);
+            return openAlert() != nullptr ? messageOf (*openAlert()) : juce::String();
+        }
+
+        std::unique_ptr<Rig> rig = std::make_unique<Rig> (true);
+    };
+}
+
+//==============================================================================
+TEST_F (Flows, SaveOnAFactoryPresetOpensTheSavePlateWithItsMetadata)
+{
+    const auto& entry = presets::factoryPresets()[12];
+    loadFactory (entry.name);
+
+    editor().saveCurrentPreset();
+    auto* plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    const auto v = plate->values();
+    EXPECT_EQ (v.name, entry.name);
+    EXPECT_EQ (v.category, entry.category);
+    EXPECT_EQ (v.tags, entry.tags);
+    EXPECT_EQ (v.description, entry.description);
+    pump (100);
+    saveShot (editor(), "flow-save-plate");
+
+    // Laid out at 0.9 of the view and shown at 10/9, so it covers the view.
+    EXPECT_EQ (plate->getBounds(), juce::Rectangle<int> (0, 0, 821, 612));
+    EXPECT_FLOAT_EQ (plate->getTransform().mat01, 0.0f);
+    EXPECT_NEAR (plate->getTransform().mat00, 10.0f / 9.0f, 1.0e-5f);
+    plate->close();
+    pump();
+
+    platform().loadFactoryPreset (0, false);
+    platform().runPendingActions();
+    editor().showSaveAs();
+    plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    EXPECT_EQ (plate->values().name, "My preset");
+    EXPECT_EQ (plate->values().category, "User");
+
+    // Saved from the plate: the preset is written and becomes the current one.
+    saveOnPlate (*plate, "My Hall");
+    EXPECT_TRUE (presets::fileForName ("My Hall").existsAsFile());
+    EXPECT_EQ (platform().currentName(), "My Hall");
+    EXPECT_EQ (platform().currentSource(), sotrand::user);
+}
+
+TEST_F (Flows, PlateOptionsOfferUserThenTheFactoryCategoriesAndEveryTagOnce)
+{
+    const auto options = plateOptions();
+    juce::StringArray categories ("User");
+    categories.addArray (presets::factoryCategories());
+    EXPECT_EQ (options.categories, categories);
+    ASSERT_TRUE (options.parseTags != nullptr);
+    EXPECT_EQ (options.parseTags ("Dark, #Wide"), presets::parseTags ("Dark, #Wide"));
+
+    juce::StringArray all;
+    for (const auto& entry : presets::factoryPresets())
+        all.addArray (entry.tags);
+    for (const auto& tag : all)
+        EXPECT_EQ (options.knownTags.indexOf (tag) >= 0, true) << tag;
+    for (int i = 1; i < options.knownTags.size(); ++i)
+    {
+        EXPECT_LE (options.knownTags[i - 1].compareIgnoreCase (options.knownTags[i]), 0) << "sorted";
+        EXPECT_NE (options.knownTags[i - 1], options.knownTags[i]) << "each once";
+    }
+}
+
+TEST_F (Flows, SaveOverwritesOnlyTheCurrentUserPresetKeepingItsMetadata)
+{
+    editor().saveAsWith ("Room A", "Drums", { "tight", "small" }, "A short room", false);
+    ASSERT_EQ (platform().currentName(), "Room A");
+
+    setDecay (0.77f);
+    editor().saveCurrentPreset();
+    EXPECT_EQ (openPlate (editor()), nullptr) << "a user preset is saved in place";
+
+    const auto stored = presets::readPresetFile (presets::fileForName ("Room A"));
+    ASSERT_TRUE (stored.has_value());
+    EXPECT_NEAR ((float) stored->values["decay"], decay().convertFrom0to1 (0.77f), 1.0e-3f);
+    EXPECT_EQ (stored->meta.category, "Drums");
+    EXPECT_EQ (stored->meta.tags, juce::StringArray ({ "tight", "small" }));
+    EXPECT_EQ (stored->meta.description, "A short room");
+
+    // A preset file the user named with characters a saved name would lose:
+    // SAVE writes that same file, and no second one beside it.
+    const auto odd = presets::presetFolder().getChildFile ("Hall #2.quarne");
+    ASSERT_TRUE (presets::fileForName ("Room A").copyFileTo (odd));
+    ASSERT_TRUE (platform().loadFile (odd));
+    platform().runPendingActions();
+    ASSERT_EQ (platform().currentName(), "Hall #2");
+    setDecay (0.33f);
+    editor().saveCurrentPreset();
+    EXPECT_NEAR ((float) presets::readPresetFile (odd)->values["decay"], decay().convertFrom0to1 (0.33f), 1.0e-3f);
+    EXPECT_FALSE (presets::presetFolder().getChildFile ("Hall 2.quarne").exists());
+    EXPECT_EQ (platform().currentName(), "Hall #2");
+    EXPECT_EQ (presets::readPresetFile (odd)->meta.category, "Drums");
+
+    // Its file gone: SAVE becomes SAVE AS.
+    odd.deleteFile();
+    editor().saveCurrentPreset();
+    auto* plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    EXPECT_EQ (plate->values().name, "Hall #2");
+}
+
+TEST_F (Flows, SaveAsOntoAnExistingNameAsksBeforeReplacing)
+{
+    editor().saveAsWith ("Big: Hall", "User", {}, "first", false);
+    const auto file = presets::fileForName (presets::safeFileName ("Big: Hall"));
+    ASSERT_TRUE (file.existsAsFile());
+    loadFactory (presets::factoryPresets()[3].name);
+    setDecay (0.2f);
+
+    for (const bool replace : { false, true })
+    {
+        SCOPED_TRACE (replace ? "REPLACE" : "CANCEL");
+        const auto before = file.loadFileAsString();
+        editor().saveAsWith ("Big: Hall", "FX", { "new" }, "second", false);
+
+        ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+        auto* alert = openAlert();
+        EXPECT_EQ (alert->getName(), "Save preset");
+        EXPECT_EQ (messageOf (*alert), "A preset named \"" + presets::safeFileName ("Big: Hall") + "\" exists. Replace it?");
+        EXPECT_EQ (keyTexts (*alert), juce::StringArray ({ "REPLACE", "CANCEL" }));
+        saveShot (*alert, "flow-replace-question");
+        EXPECT_EQ (file.loadFileAsString(), before) << "nothing is written before the answer";
+
+        press (replace ? "REPLACE" : "CANCEL");
+        const auto stored = presets::readPresetFile (file);
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_EQ (stored->meta.description, replace ? "second" : "first");
+        EXPECT_EQ (platform().currentSource(), replace ? sotrand::user : sotrand::factory);
+        if (replace)
+        {
+            EXPECT_EQ (platform().currentName(), presets::safeFileName ("Big: Hall"));
+        }
+    }
+}
+
+TEST_F (Flows, FailedSavesSayWhyAndChangeNothing)
+{
+    // A file where the presets folder belongs: no folder can be made there,
+    // whoever runs the test.
+    const auto folder = presets::presetFolder();
+    const struct { const char* name; bool folderBlocked; juce::String message; } cases[] {
+        { "???", false, "Please give the preset a name a file can have." },
+        { "Locked", true, kNotWritable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.folderBlocked)
+        {
+            folder.deleteRecursively();
+            folder.replaceWithText ("in the way");
+        }
+
+        editor().saveAsWith (c.name, "User", {}, {}, false);
+        EXPECT_EQ (alertText(), c.message);
+        EXPECT_EQ (openAlert()->getName(), "QUARNE");
+        press ("OK");
+        EXPECT_EQ (platform().currentName(), "Init");
+        EXPECT_EQ (platform().currentSource(), sotrand::factory);
+    }
+    folder.deleteFile();
+}
+
+TEST_F (Flows, EditingMetadataKeepsTheValuesAndTheName)
+{
+    setDecay (0.61f);
+    editor().saveAsWith ("Plate Two", "User", { "bright" }, "before", false);
+    const auto file = presets::fileForName ("Plate Two");
+    const auto valuesBefore = presets::readPresetFile (file)->values;
+    setDecay (0.1f);
+
+    // From the open browser's row, as a person edits it.
+    editor().showPresetBrowser (true);
+    ASSERT_NE (editor().browser, nullptr);
+    const auto rowOf = [this] (const juce::String& name) {
+        for (const auto& row : editor().browser->visibleItems())
+            if (row.user && row.name == name)
+                return row;
+        return zelk::PresetBrowserItem();
+    };
+    ASSERT_EQ (rowOf ("Plate Two").tags, juce::StringArray ("bright"));
+
+    editor().showEditMeta ("Plate Two");
+    auto* plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    EXPECT_EQ (plate->values().name, "Plate Two");
+    EXPECT_EQ (plate->values().tags, juce::StringArray ("bright"));
+    EXPECT_EQ (plate->values().description, "before");
+
+    plate->getDescriptionBox().setText ("after");
+    plate->getTagBox().setText ("dark");
+    plate->getNameBox().setText ("Renamed");
+    plate->getDescriptionBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (60);
+
+    const auto stored = presets::readPresetFile (file);
+    ASSERT_TRUE (stored.has_value());
+    EXPECT_EQ (stored->meta.description, "after");
+    EXPECT_EQ (stored->values, valuesBefore) << "the sound stays as stored";
+    EXPECT_FALSE (presets::fileForName ("Renamed").exists()) << "the name field renames nothing";
+    EXPECT_EQ (stored->meta.tags, juce::StringArray ({ "bright", "dark" }));
+    EXPECT_EQ (rowOf ("Plate Two").tags, juce::StringArray ({ "bright", "dark" })) << "the browser shows them at once";
+    EXPECT_EQ (rowOf ("Plate Two").description, "after");
+
+    // A preset with no readable file opens no plate.
+    editor().showEditMeta ("Nobody");
+    EXPECT_EQ (openPlate (editor()), nullptr);
+}
+
+//==============================================================================
+// Whatever a chosen file holds, a refused one changes nothing and says so.
+TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
+{
+    const auto folder = quarne::test::scratchHome().getChildFile ("elsewhere");
+    folder.createDirectory();
+
+    juce::String nested;
+    for (int i = 0; i < 5000; ++i)
+        nested << "<QUARNEPRESET>";
+
+    const struct { const char* name; std::function<void (const juce::File&)> write; } cases[] {
+        { "notes.quarne", [] (const juce::File& f) { f.replaceWithText ("just some notes"); } },
+        { "other.quarne", [] (const juce::File& f) { f.replaceWithText ("<OTHERPRESET decay=\"3.5\"/>"); } },
+        { "nested.quarne", [&] (const juce::File& f) { f.replaceWithText (nested); } },
+        { "huge.quarne", [] (const juce::File& f) {
+              juce::FileOutputStream out (f);
+              out << "<QUARNEPRESET decay=\"3.5\" presetDescription=\"";
+              juce::MemoryBlock block (1024 * 1024, true);
+              for (int i = 0; i < 50; ++i)
+                  out.write (block.getData(), block.getSize());
+              out << "\"/>";
+          } },
+        { "missing.quarne", [] (const juce::File&) {} },
+    };
+
+    loadFactory (presets::factoryPresets()[7].name);
+    const auto identity = platform().identity();
+    const auto value = decay().getValue();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        c.write (file);
+        editor().readChosenPresetFile (file);
+        EXPECT_EQ (alertText(), kNotAPreset);
+        EXPECT_EQ (openAlert()->getName(), "QUARNE");
+        EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ("OK"));
+        saveShot (*openAlert(), "flow-not-a-preset");
+        press ("OK");
+        platform().runPendingActions();
+        EXPECT_TRUE (platform().identity() == identity);
+        EXPECT_FLOAT_EQ (decay().getValue(), value);
+    }
+
+    // A cancelled dialog does nothing at all.
+    editor().readChosenPresetFile (juce::File());
+    pump();
+    EXPECT_EQ (openAlert(), nullptr);
+}
+
+// What a file dialog can point at besides files: a device that never ends
+// and a pipe that nobody writes are refused at once, not read forever.
+TEST_F (Flows, DevicesAndPipesAreRefusedWithoutWaiting)
+{
+    const auto pipe = quarne::test::scratchHome().getChildFile ("pipe.quarne");
+    pipe.deleteFile();
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& file : { juce::File ("/dev/zero"), pipe })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (presets::readPresetFile (file).has_value());
+        editor().readChosenPresetFile (file);
+        EXPECT_EQ (alertText(), kNotAPreset);
+        press ("OK");
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    }
+    pipe.deleteFile();
+}
+
+TEST_F (Flows, SavingToAFileMakesItCurrentOnlyInsideThePresetsFolder)
+{
+    const auto elsewhere = quarne::test::scratchHome().getChildFile ("shared");
+    elsewhere.createDirectory();
+    loadFactory (presets::factoryPresets()[9].name);
+    setDecay (0.42f);
+
+    editor().writeChosenPresetFile (elsewhere.getChildFile ("Gift"));
+    EXPECT_TRUE (elsewhere.getChildFile ("Gift.quarne").existsAsFile()) << "the extension is added";
+    EXPECT_EQ (platform().currentSource(), sotrand::factory);
+
+    editor().writeChosenPresetFile (presets::presetFolder().getChildFile ("Mine.quarne"));
+    EXPECT_EQ (platform().currentName(), "Mine");
+    EXPECT_EQ (platform().currentSource(), sotrand::user);
+
+    // The saved file loads back from anywhere as a file preset.
+    setDecay (0.9f);
+    editor().readChosenPresetFile (elsewhere.getChildFile ("Gift.quarne"));
+    platform().runPendingActions();
+    EXPECT_EQ (platform().currentName(), "Gift");
+    EXPECT_EQ (platform().currentSource(), sotrand::file);
+    EXPECT_NEAR (decay().getValue(), 0.42f, 1.0e-3f);
+
+    editor().writeChosenPresetFile (elsewhere.getChildFile ("no/such/folder/x.quarne"));
+    EXPECT_EQ (alertText(), "The preset file could not be written.");
+}
+
+//==============================================================================
+namespace
+{
+    juce::FileBrowserComponent* openFileBrowser()
+    {
+        return findOnDesktop<juce::FileBrowserComponent>();
+    }
+}
+
+TEST_F (Flows, FileDialogsStartInThePresetsFolderElseDocuments)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    documents.createDirectory();
+    platform().loadFactoryPreset (presets::factoryIndex (presets::factoryPresets()[4].name), false);
+    platform().runPendingActions();
+    const auto legalName = juce::File::createLegalFileName (platform().currentName());
+
+    const struct { bool folderThere; bool save; } cases[] { { true, true }, { true, false }, { false, true }, { false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.save ? "save" : "load") + (c.folderThere ? " with" : " without") + " the presets folder");
+        if (c.folderThere)
+            presets::presetFolder().createDirectory();
+        else
+            presets::presetFolder().deleteRecursively();
+        const auto start = c.folderThere ? presets::presetFolder() : documents;
+
+        if (c.save)
+            editor().savePresetFile();
+        else
+            editor().loadPresetFile();
+
+        ASSERT_TRUE (waitFor ([] { return openFileBrowser() != nullptr; }));
+        auto* browser = openFileBrowser();
+        EXPECT_EQ (browser->getRoot(), start);
+        EXPECT_EQ (browser->isSaveMode(), c.save);
+        if (c.save)
+        {
+            EXPECT_EQ (browser->getSelectedFile (0), start.getChildFile (legalName + ".quarne"));
+        }
+
+        auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), c.save ? "Save preset file" : "Load preset file");
+
+        // A new dialog replaces the last one; the last one goes with the chooser.
+        editor().fileChooser.reset();
+        ASSERT_TRUE (waitFor ([] { return openFileBrowser() == nullptr; }));
+    }
+}
+
+TEST_F (Flows, TheLoadDialogLoadsThePickedFile)
+{
+    editor().saveAsWith ("Pick Me", "User", {}, {}, false);
+    platform().loadFactoryPreset (0, false);
+    platform().runPendingActions();
+
+    editor().loadPresetFile();
+    ASSERT_TRUE (waitFor ([] { return openFileBrowser() != nullptr; }));
+    auto* browser = openFileBrowser();
+    browser->setFileName ("Pick Me.quarne");
+    auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (1);
+    waitFor ([] { return openFileBrowser() == nullptr; });
+    pump (60);
+    platform().runPendingActions();
+    EXPECT_EQ (platform().currentName(), "Pick Me");
+    EXPECT_EQ (platform().currentSource(), sotrand::user);
+}
+
+//==============================================================================
+TEST_F (Flows, TheBadgeShowsTheUpdateOnlyWhenThereIsOne)
+{
+    checkerFinds (false);
+    editor().onBadgeClicked();
+    pump();
+    EXPECT_EQ (openAlert(), nullptr) << "an empty badge offers nothing";
+
+    checkerFinds (true);
+    editor().onBadgeClicked();
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (openAlert()->getName(), "Update available");
+    closeAlerts();
+
+    // A found update also answers the about card's waiting status line.
+    juce::String status;
+    editor().pendingStatus = [&status] (const juce::String& text) { status = text; };
+    editor().showUpdateNotice (zelk::online::UpdateChecker::instance().result());
+    EXPECT_EQ (status, "Version 1.0.2 is available.");
+    EXPECT_FALSE (editor().pendingStatus);
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    closeAlerts();
+    checkerFinds (false);
+}
+
+TEST_F (Flows, ResultsAfterTheEditorClosedAreDropped)
+{
+    editor().saveAsWith ("Twice", "User", {}, {}, false);
+    editor().saveAsWith ("Twice", "User", {}, "new", false);
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    editor().showSaveAs();
+    ASSERT_NE (openPlate (editor()), nullptr);
+
+    auto& processorPlatform = platform();
+    rig->editor.reset();
+    pump (100);
+    EXPECT_EQ (openAlert(), nullptr) << "the question went with the editor";
+    EXPECT_EQ (presets::readPresetFile (presets::fileForName ("Twice"))->meta.description, "");
+    EXPECT_EQ (processorPlatform.currentName(), "Twice");
+}
