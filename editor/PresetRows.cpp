@@ -64,7 +64,7 @@ namespace
                     if (featured[f].name == entry.name)
                         row.quickStartIndex = (int) f;   // the last one when several match
                 row.values = presets::targetValues (tree, presets::factoryValues (entry));
-                made.push_back (std::move (row));
+                made.push_back (withSummary (std::move (row)));
             }
             return made;
         }();
@@ -123,6 +123,13 @@ juce::String presetSummary (const PresetRow& row)
     return parts.joinIntoString (juce::String::fromUTF8 (" \xc2\xb7 "));
 }
 
+PresetRow withSummary (PresetRow row)
+{
+    row.summary = presetSummary (row);
+    row.family = familyName (row);
+    return row;
+}
+
 zelk::PresetBrowserChipLook chipLookFor (const juce::String& family)
 {
     if (family == "VINTAGE")
@@ -143,8 +150,8 @@ zelk::PresetBrowserItem toBrowserItem (const PresetRow& row)
     item.tags = row.tags;
     item.hidden = row.hidden;
     item.quickStartIndex = row.quickStartIndex;
-    item.summary = presetSummary (row);
-    item.family = familyName (row);
+    item.summary = row.family.isNotEmpty() ? row.summary : presetSummary (row);
+    item.family = row.family.isNotEmpty() ? row.family : familyName (row);
     return item;
 }
 

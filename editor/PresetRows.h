@@ -22,6 +22,7 @@ namespace sotrand::ui
         bool hidden = false;
         int quickStartIndex = -1;
         juce::NamedValueSet values;    // every non-global parameter
+        juce::String summary, family;  // from the values, made with the row (see withSummary)
 
         float valueOf (const juce::Identifier& id, float fallback) const;
     };
@@ -35,6 +36,10 @@ namespace sotrand::ui
 
     // One line such as "PLATE · 1.8 S · PRE 12 MS · MIX 25%".
     juce::String presetSummary (const PresetRow& row);
+
+    // The row with its summary and family worked out once, so that a browser
+    // refresh does not format them again for every row.
+    PresetRow withSummary (PresetRow row);
 
     // "CLASSIC", "VINTAGE" or "COSMIC", from the row's "space".
     juce::String familyName (const PresetRow& row);

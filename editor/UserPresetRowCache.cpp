@@ -45,7 +45,7 @@ namespace
         row.tags = preset->meta.tags;
         row.description = preset->meta.description;
         row.values = presets::targetValues (tree, preset->values);
-        return row;
+        return withSummary (std::move (row));
     }
 }
 
