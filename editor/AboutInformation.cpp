@@ -1,5 +1,6 @@
 #include "editor/AboutInformation.h"
 
+#include "editor/PanelStyle.h"
 #include "kit/DesktopOpener.h"
 #include "kit/Resources.h"
 #include "kit/UrlOpener.h"
@@ -10,10 +11,6 @@ namespace sotrand::ui
 {
     namespace
     {
-        // The panel's gold: the card's accent key matches the panel.
-        // TODO(panel): use kPanelGold once the panel's colours have landed.
-        const juce::Colour kAboutAccent { 0xffd9b23a };
-
         const char* const kManualFolder = "Zelk DSP/QUARNE";
         const char* const kManualName = "QUARNE-User-Manual.pdf";
 
@@ -68,7 +65,7 @@ namespace sotrand::ui
         info.trademark = "QUARNE and Zelk DSP are trademarks of Zelk DSP.";
         info.manualUrl = webManualUrl();
         info.website = makerWebsite();
-        info.accent = kAboutAccent;
+        info.accent = kPanelGold;
         info.update = [] { return aboutUpdate (zelk::online::UpdateChecker::instance()); };
         info.openManual = [] { openManual(); };
         return info;

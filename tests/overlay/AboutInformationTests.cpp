@@ -2,6 +2,7 @@
 // update state the about card shows. Nothing real opens: the openers count
 // what would have been opened, or run a stand-in script for the desktop's.
 #include "editor/AboutInformation.h"
+#include "editor/PanelStyle.h"
 #include "kit/UrlOpener.h"
 #include "HangGuard.h"
 #include "ScratchHome.h"
@@ -214,6 +215,7 @@ TEST (AboutInformation, TheRecordNamesTheProduct)
     EXPECT_FALSE (info.website.endsWith ("/"));
     EXPECT_EQ (info.manualUrl, info.website + "/quarne/manual");
     EXPECT_EQ (info.accent, juce::Colour (0xffd9b23a));
+    EXPECT_EQ (info.accent, sotrand::ui::kPanelGold);
     EXPECT_TRUE (info.trademark.contains ("QUARNE") && info.trademark.contains ("Zelk DSP"));
     EXPECT_TRUE (info.update != nullptr);
     EXPECT_TRUE (info.checkForUpdates == nullptr); // the editor's to fill
