@@ -25,8 +25,13 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent --prefer-offline \
-    "@expo-google-fonts/barlow@$version" "@expo-google-fonts/barlow-condensed@$version" > /dev/null)
+for package in "@expo-google-fonts/barlow@$version" "@expo-google-fonts/barlow-condensed@$version"; do
+    if ! (cd "$work" && npm pack --loglevel=error --prefer-offline "$package" > /dev/null); then
+        echo "Could not fetch the font package $package (npm pack failed)." >&2
+        echo "Check the network and that npm reaches its registry (npm config get registry), then run cmake/fetch-fonts.sh again." >&2
+        exit 1
+    fi
+done
 mkdir -p "$work/barlow" "$work/condensed"
 tar xzf "$work/expo-google-fonts-barlow-$version.tgz" -C "$work/barlow"
 tar xzf "$work/expo-google-fonts-barlow-condensed-$version.tgz" -C "$work/condensed"

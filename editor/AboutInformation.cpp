@@ -1,5 +1,7 @@
 #include "editor/AboutInformation.h"
 
+#include "editor/PanelStyle.h"
+#include "kit/DesktopOpener.h"
 #include "kit/Resources.h"
 #include "kit/UrlOpener.h"
 
@@ -9,31 +11,26 @@ namespace sotrand::ui
 {
     namespace
     {
-        // The panel's gold: the card's accent key matches the panel.
-        // TODO(panel): use kPanelGold once the panel's colours have landed.
-        const juce::Colour kAboutAccent { 0xffd9b23a };
-
         const char* const kManualFolder = "Zelk DSP/QUARNE";
         const char* const kManualName = "QUARNE-User-Manual.pdf";
 
-        // How long the desktop's opener may take to say whether it opened the
-        // file; one still running then is showing it.
-        constexpr int kOpenerAnswerMs = 3000;
-
-        bool openWithDesktop (const juce::File& file)
+        // Offers the installed manuals one after the other as the desktop
+        // answers; when none opened, the web manual goes to the browser.
+        void openFirstOf (juce::Array<juce::File> candidates)
         {
-           #if JUCE_LINUX || JUCE_BSD
-            // No shell and no executable is ever run: xdg-open gets the path
-            // as one argument, and its exit code tells whether it opened it.
-            juce::ChildProcess opener;
-            if (! opener.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0))
-                return false;
-            if (! opener.waitForProcessToFinish (kOpenerAnswerMs))
-                return true;
-            return opener.getExitCode() == 0;
-           #else
-            return file.startAsProcess();
-           #endif
+            const auto& open = manualAccess().openDocument;
+
+            if (candidates.isEmpty() || ! open)
+            {
+                zelk::openUrl (webManualUrl());
+                return;
+            }
+
+            const auto candidate = candidates.removeAndReturn (0);
+            open (candidate, [rest = std::move (candidates)] (bool opened) {
+                if (! opened)
+                    openFirstOf (rest);
+            });
         }
     }
 
@@ -68,7 +65,7 @@ namespace sotrand::ui
         info.trademark = "QUARNE and Zelk DSP are trademarks of Zelk DSP.";
         info.manualUrl = webManualUrl();
         info.website = makerWebsite();
-        info.accent = kAboutAccent;
+        info.accent = kPanelGold;
         info.update = [] { return aboutUpdate (zelk::online::UpdateChecker::instance()); };
         info.openManual = [] { openManual(); };
         return info;
@@ -81,7 +78,7 @@ namespace sotrand::ui
                 return juce::Array<juce::File> { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                  juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory) };
             },
-            openWithDesktop
+            [] (const juce::File& file, zelk::DesktopOpened done) { zelk::openWithDesktop (file, std::move (done)); }
         };
         return access;
     }
@@ -118,19 +115,19 @@ namespace sotrand::ui
             folder.createDirectory();
         if (folder.isDirectory())
             if (auto& open = manualAccess().openDocument)
-                open (folder);
+                open (folder, {});
     }
 
     void openManual()
     {
-        const auto& access = manualAccess();
+        juce::Array<juce::File> candidates;
 
-        if (access.baseFolders && access.openDocument)
-            for (const auto& base : access.baseFolders())
-                if (const auto candidate = manualFileIn (base); isOpenablePdf (candidate) && access.openDocument (candidate))
-                    return;
+        if (const auto& baseFolders = manualAccess().baseFolders)
+            for (const auto& base : baseFolders())
+                if (const auto candidate = manualFileIn (base); isOpenablePdf (candidate))
+                    candidates.add (candidate);
 
-        zelk::openUrl (webManualUrl());
+        openFirstOf (std::move (candidates));
     }
 
     std::unique_ptr<juce::Drawable> svgDrawable (const char* fileName)

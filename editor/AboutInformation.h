@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/AboutCard.h"
+#include "kit/DesktopOpener.h"
 #include "services/UpdateChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +29,7 @@ namespace sotrand::ui
     // documents folder first and then the program-files folder; only a
     // regular, non-executable file that is a PDF is handed to the opener. When
     // none opens, the web manual goes to the browser (zelk::urlOpener).
+    // Returns at once: the next place is tried when the desktop answers.
     void openManual();
 
     // Where openManual looks and how it opens a document, process-wide so
@@ -35,7 +37,10 @@ namespace sotrand::ui
     struct ManualAccess
     {
         std::function<juce::Array<juce::File>()> baseFolders; // searched in order
-        std::function<bool (const juce::File&)> openDocument; // true when it opened
+
+        // Hands a document or folder to the desktop and returns at once; the
+        // callback (which may be empty) hears later whether it opened.
+        std::function<void (const juce::File&, zelk::DesktopOpened)> openDocument;
     };
 
     ManualAccess& manualAccess();

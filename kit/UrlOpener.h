@@ -11,10 +11,11 @@ namespace zelk
 {
     using UrlOpener = std::function<bool (const juce::URL&)>;
 
-    // The process-wide opener; the default browser until replaced.
+    // The process-wide opener; the default browser until replaced (on Linux
+    // by way of the desktop's opener, see DesktopOpener.h).
     UrlOpener& urlOpener();
 
     // Opens an address with the current opener; false when there is none or
-    // it failed.
+    // it failed at once.
     bool openUrl (const juce::String& address);
 }

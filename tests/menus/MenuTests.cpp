@@ -10,6 +10,9 @@
 #include "presets/UserPresets.h"
 #include "services/Log.h"
 
+#include "HangGuard.h"
+#include "StandInOpener.h"
+
 using namespace menutest;
 
 namespace
@@ -40,7 +43,11 @@ namespace
         Openers()
         {
             sotrand::ui::manualAccess().baseFolders = [] { return juce::Array<juce::File>(); };
-            sotrand::ui::manualAccess().openDocument = [this] (const juce::File& f) { documents.add (f); return true; };
+            sotrand::ui::manualAccess().openDocument = [this] (const juce::File& f, zelk::DesktopOpened done) {
+                documents.add (f);
+                if (done)
+                    done (true);
+            };
             zelk::urlOpener() = [this] (const juce::URL& url) { urls.add (url.toString (false)); return true; };
         }
 
@@ -285,6 +292,47 @@ TEST (MainMenu, FoldersAndTheManualGoThroughTheOpener)
     row.name = "Shown";
     sotrand::ui::presetCallbacks (rig.processor).showInFolder (row);
     EXPECT_EQ (openers.documents, juce::Array<juce::File> ({ presets, logs, presets }));
+}
+
+TEST (MainMenu, OpeningNeverWaitsForTheDesktopAndItsAnswerOutlivesTheEditor)
+{
+    // The desktop's own opener, running a stand-in that fails once let go.
+    Openers openers;
+    sotrand::ui::manualAccess().openDocument = openers.previousAccess.openDocument;
+    const auto base = quarne::test::scratchHome().getChildFile ("installed");
+    const auto manual = sotrand::ui::manualFileIn (base);
+    manual.getParentDirectory().createDirectory();
+    manual.replaceWithText ("%PDF-1.7\n");
+    sotrand::ui::manualAccess().baseFolders = [base] { return juce::Array<juce::File> { base }; };
+    quarne::test::StandInOpener standIn (1, true);
+
+    auto rig = std::make_unique<Rig>();
+    rig->processor.platform.saveUserPreset ("Shown", {}, false);
+    zelk::PresetBrowserItem row;
+    row.user = true;
+    row.name = "Shown";
+    const auto menu = rig->editor->buildMainMenu();
+
+    // Each comes back while its opener still runs.
+    const std::pair<const char*, std::function<void()>> picks[] {
+        { "Open presets folder", find (menu, "Open presets folder").action },
+        { "Open log folder", find (menu, "Open log folder").action },
+        { "User manual", find (menu, "User manual").action },
+        { "Show in folder", [&] { sotrand::ui::presetCallbacks (rig->processor).showInFolder (row); } },
+    };
+    for (const auto& [name, pick] : picks)
+        quarne::test::timedCall (pick, name, std::chrono::seconds (20));
+
+    ASSERT_TRUE (standIn.waitForStarts (4));
+    EXPECT_TRUE (openers.urls.isEmpty());
+
+    // The editor and its processor go first; the manual's answer comes after.
+    rig.reset();
+    standIn.release();
+    ASSERT_TRUE (quarne::test::pumpUntil ([&] { return ! openers.urls.isEmpty() && ! standIn.anyLeft(); }));
+    EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl()));
+    EXPECT_EQ (standIn.arguments().size(), 4);
+    EXPECT_TRUE (standIn.arguments().contains ("1:" + manual.getFullPathName()));
 }
 
 TEST (MainMenu, InitPresetLoadsInitWithoutRecentAndActionsOutliveNoEditor)

@@ -1,9 +1,12 @@
 // The about information: the manual that opens, the web fallback, and the
-// update state the about card shows. Nothing here starts a program or a
-// browser: the openers count what would have been opened.
+// update state the about card shows. Nothing real opens: the openers count
+// what would have been opened, or run a stand-in script for the desktop's.
 #include "editor/AboutInformation.h"
+#include "editor/PanelStyle.h"
 #include "kit/UrlOpener.h"
+#include "HangGuard.h"
 #include "ScratchHome.h"
+#include "StandInOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +34,10 @@ namespace
             previousOpener = zelk::urlOpener();
 
             sotrand::ui::manualAccess().baseFolders = [this] { return juce::Array<juce::File> { documents, programs }; };
-            sotrand::ui::manualAccess().openDocument = [this] (const juce::File& f) {
+            sotrand::ui::manualAccess().openDocument = [this] (const juce::File& f, zelk::DesktopOpened done) {
                 documentsOpened.add (f.getFullPathName());
-                return ! refuse.contains (f.getFullPathName());
+                if (done)
+                    done (! refuse.contains (f.getFullPathName()));
             };
             zelk::urlOpener() = [this] (const juce::URL& url) { pagesOpened.add (url.toString (false)); return true; };
         }
@@ -130,6 +134,43 @@ TEST_F (Manual, OpensTheFirstInstalledPdfElseTheWebManual)
     }
 }
 
+TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
+{
+    // The desktop's own opener, running a stand-in program in place of xdg-open.
+    sotrand::ui::manualAccess().openDocument = previousAccess.openDocument;
+    putPdf (documents);
+    putPdf (programs);
+
+    const auto inDocuments = "1:" + manualIn (documents).getFullPathName();
+    const auto inPrograms = "1:" + manualIn (programs).getFullPathName();
+    const struct { const char* name; int exitCode; bool missing; juce::StringArray tried; bool web; } cases[] {
+        { "it opens: the documents copy, nothing more", 0, false, { inDocuments }, false },
+        { "it fails: the program-files copy, then the web manual", 1, false, { inDocuments, inPrograms }, true },
+        { "no opener program: the web manual", 0, true, {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pagesOpened.clear();
+
+        // Held until the call has returned: waiting for it would hang the call.
+        quarne::test::StandInOpener standIn (c.exitCode, true);
+        if (c.missing)
+            zelk::desktopOpenerSettings().program = root.getChildFile ("no-such-opener").getFullPathName();
+
+        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", std::chrono::seconds (20));
+        EXPECT_TRUE (pagesOpened.isEmpty()) << "nothing is decided before the desktop answers";
+
+        standIn.release();
+        ASSERT_TRUE (quarne::test::pumpUntil ([&] {
+            return standIn.pids().size() >= c.tried.size() && ! standIn.anyLeft() && pagesOpened.isEmpty() != c.web;
+        }));
+        EXPECT_EQ (standIn.arguments(), c.tried);
+        EXPECT_EQ (pagesOpened, c.web ? juce::StringArray ("https://www.zelkdsp.com/quarne/manual") : juce::StringArray());
+    }
+}
+
 TEST_F (Manual, OpenablePdfsAreRegularNonExecutableFiles)
 {
     const auto f = putPdf (documents);
@@ -174,6 +215,7 @@ TEST (AboutInformation, TheRecordNamesTheProduct)
     EXPECT_FALSE (info.website.endsWith ("/"));
     EXPECT_EQ (info.manualUrl, info.website + "/quarne/manual");
     EXPECT_EQ (info.accent, juce::Colour (0xffd9b23a));
+    EXPECT_EQ (info.accent, sotrand::ui::kPanelGold);
     EXPECT_TRUE (info.trademark.contains ("QUARNE") && info.trademark.contains ("Zelk DSP"));
     EXPECT_TRUE (info.update != nullptr);
     EXPECT_TRUE (info.checkForUpdates == nullptr); // the editor's to fill
