@@ -55,6 +55,10 @@ zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
 
     c.setHidden = [] (const Item& item, bool hide) { presets::setHidden (item.name, hide); };
     c.getRecent = [] { return presets::recent(); };
+    c.userListNote = []
+    {
+        return presets::presetFolderUnreadable() ? juce::String ("The presets folder cannot be read") : juce::String();
+    };
     return c;
 }
 }

@@ -28,6 +28,16 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
+    // A save that failed although the presets folder takes files failed on
+    // the preset's own file (a folder of that name in the way, say).
+    juce::String saveFailedText()
+    {
+        const auto folder = sotrand::presets::presetFolder();
+        return folder.isDirectory() && folder.hasWriteAccess()
+                   ? "The preset file could not be written."
+                   : "The preset could not be saved: the presets folder is not writable.";
+    }
+
     // A new preset-file dialog in place of the last one; its result reaches
     // the editor only while the editor exists.
     void launchFileDialog (QuarneEditor& editor, const char* title, const juce::File& start, int flags,
@@ -91,7 +101,7 @@ void QuarneEditor::saveCurrentPreset()
     {
         case sotrand::presets::saved: refreshBrowser(); break;
         case sotrand::presets::noLegalName: showSaveAs(); break;
-        case sotrand::presets::writeFailed: showMessage ("The preset could not be saved: the presets folder is not writable."); break;
+        case sotrand::presets::writeFailed: showMessage (saveFailedText()); break;
         case sotrand::presets::exists: break; // an overwrite never meets an existing file
     }
 }
@@ -137,7 +147,7 @@ void QuarneEditor::saveAsWith (const juce::String& name, const juce::String& cat
             break;
 
         case sotrand::presets::writeFailed:
-            showMessage ("The preset could not be saved: the presets folder is not writable.");
+            showMessage (saveFailedText());
             break;
     }
 }
@@ -173,8 +183,8 @@ void QuarneEditor::applyEditedMeta (const juce::String& presetName, const zelk::
 void QuarneEditor::savePresetFile()
 {
     const auto folder = startFolder();
-    const auto initial = folder.getChildFile (juce::File::createLegalFileName (processor.platform.currentName())
-                                              + sotrand::presets::kPresetExtension);
+    const auto initial = sotrand::presets::childFile (folder, juce::File::createLegalFileName (processor.platform.currentName())
+                                                                  + sotrand::presets::kPresetExtension);
     launchFileDialog (*this, "Save preset file", initial,
                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
                       &QuarneEditor::writeChosenPresetFile);
@@ -184,6 +194,18 @@ void QuarneEditor::writeChosenPresetFile (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
+
+    // The dialog asked about the name as typed; the preset extension may
+    // point the save at another file, which is not replaced unasked.
+    const auto target = sotrand::presets::withPresetExtension (chosen);
+    if (target != chosen && target.existsAsFile())
+    {
+        zelk::askYesNo (this, &menuLook, "Save preset",
+                        "A preset named \"" + target.getFileNameWithoutExtension() + "\" exists. Replace it?",
+                        "REPLACE", "CANCEL",
+                        act (*this, [target] (QuarneEditor& e) { e.writeChosenPresetFile (target); }));
+        return;
+    }
 
     if (! processor.platform.saveToFile (chosen))
         showMessage ("The preset file could not be written.");

@@ -131,6 +131,7 @@ void PresetBrowser::refresh()
     model.refresh (callbacks.getItems != nullptr ? callbacks.getItems() : std::vector<Item>(),
                    callbacks.getFavourites != nullptr ? callbacks.getFavourites() : juce::StringArray(),
                    callbacks.categoryOrder, callbacks.quickStart, rowCapacity());
+    userListNote = callbacks.userListNote != nullptr ? callbacks.userListNote() : juce::String();
     updateKeys();
 }
 
@@ -398,7 +399,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     if (n == 0)
     {
         const auto empty = model.category == "Favourites" ? "Click a star to add favourites"
-                         : model.category == "User"       ? "Save a preset to see it here"
+                         : model.category == "User"       ? (userListNote.isNotEmpty() ? userListNote : "Save a preset to see it here")
                          : model.category == "Recent"     ? "Presets you load show up here"
                                                           : "No presets match";
         g.setFont (typeface (1, 17.0f, 0.0f));

@@ -84,6 +84,7 @@ namespace zelk
         GlassButton factory { "FACTORY" }, user { "USER" }, del { "DELETE" }, saveAs { "SAVE AS..." },
                     load { "LOAD" }, keepOpen { "KEEP OPEN" };
 
+        juce::String userListNote;
         int hoverCategory = -1;
         int hoverRow = -1;
 

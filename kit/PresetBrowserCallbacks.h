@@ -37,6 +37,10 @@ namespace zelk
         std::function<void (const Item&)> editMeta;
         std::function<void (const Item&, bool)> setHidden;
         std::function<juce::StringArray()> getRecent;
+        // Read at each refresh: a note said in place of the empty User list's
+        // hint, such as why the user's presets cannot be listed; empty for
+        // the hint.
+        std::function<juce::String()> userListNote;
         std::function<void()> saveAs;
         std::function<void()> close;
         std::function<bool()> getKeepOpen;

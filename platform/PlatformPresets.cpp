@@ -141,8 +141,7 @@ bool Platform::saveToFile (const juce::File& chosen)
 {
     runPendingActions();
 
-    const auto path = chosen.hasFileExtension (presets::kPresetExtension) ? chosen
-                                                                          : chosen.withFileExtension (presets::kPresetExtension);
+    const auto path = presets::withPresetExtension (chosen);
     auto preset = currentPreset();
     preset.name = path.getFileNameWithoutExtension();
 

@@ -88,6 +88,42 @@ namespace
     }
 
     juce::String userKey (const juce::String& name) { return presetKey (true, name); }
+
+    // File names are bytes. JUCE keeps bytes that are no UTF-8 text in its
+    // strings but reads them as other characters, so such a file would be
+    // listed under one name and looked for under another.
+    bool isUtf8Text (const char* bytes, size_t size)
+    {
+        if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+            return false;
+
+        // Over-long forms pass that test but read back as other bytes.
+        const juce::String decoded (juce::String::fromUTF8 (bytes, (int) size).toUTF32());
+        return decoded.getNumBytesAsUTF8() == size && std::memcmp (decoded.toRawUTF8(), bytes, size) == 0;
+    }
+
+    bool moveToTrash (const juce::File& file)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        // JUCE names the file in the trash with getChildFile, which would
+        // send a name beginning with "~" to the working folder instead.
+        if (file.getFileName().startsWithChar ('~'))
+        {
+            auto trash = juce::File ("~/.Trash");
+            if (! trash.isDirectory())
+                trash = juce::File ("~/.local/share/Trash/files");
+            if (! trash.isDirectory())
+                return false;
+
+            auto target = childFile (trash, file.getFileName());
+            for (int n = 2; target.exists(); ++n)
+                target = childFile (trash, file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                                               + file.getFileExtension());
+            return file.moveFileTo (target);
+        }
+       #endif
+        return file.moveToTrash();
+    }
 }
 
 juce::File presetFolder()
@@ -119,9 +155,7 @@ juce::File fileForName (const juce::String& name)
         return {};
 
     const auto folder = presetFolder();
-
-    // The "./" keeps a leading "~" from being read as a home folder.
-    const auto file = folder.getChildFile ("./" + name + kPresetExtension);
+    const auto file = childFile (folder, name + kPresetExtension);
     if (file.getParentDirectory() != folder)
         return {};
 
@@ -134,6 +168,30 @@ juce::File fileForName (const juce::String& name)
     }
 
     return file;
+}
+
+juce::File childFile (const juce::File& folder, const juce::String& fileName)
+{
+    // The "./" keeps a leading "~" from being read as a home folder.
+    return folder.getChildFile ("./" + fileName);
+}
+
+juce::File withPresetExtension (const juce::File& chosen)
+{
+    if (chosen == juce::File() || hasPresetExtension (chosen))
+        return chosen;
+    return childFile (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension() + kPresetExtension);
+}
+
+bool presetFolderUnreadable()
+{
+    const auto folder = presetFolder();
+    if (! folder.exists())
+        return false;
+
+    std::error_code error;
+    std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error);
+    return static_cast<bool> (error);
 }
 
 juce::String safeFileName (const juce::String& text)
@@ -177,11 +235,15 @@ juce::Array<juce::File> userPresetFiles()
     for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end;
          ! error && it != end; it.increment (error))
     {
+        // A name the other operations would refuse or misread is not
+        // listed, so that every listed file loads.
         const auto bytes = it->path().filename().u8string();
-        auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.c_str()), (int) bytes.size());
+        const auto* raw = reinterpret_cast<const char*> (bytes.c_str());
+        if (! isUtf8Text (raw, bytes.size()))
+            continue;
+
+        auto name = juce::String::fromUTF8 (raw, (int) bytes.size());
         std::error_code typeError;
-        // A name the other operations would refuse is not listed, so that
-        // every listed file loads.
         if (name.endsWithIgnoreCase (kPresetExtension)
             && isPresetFileName (name.dropLastCharacters ((int) std::strlen (kPresetExtension)))
             && it->is_regular_file (typeError))
@@ -192,9 +254,8 @@ juce::Array<juce::File> userPresetFiles()
                       [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
 
     files.ensureStorageAllocated ((int) names.size());
-    // "./" keeps a name such as "~home" inside the folder.
     for (const auto& name : names)
-        files.add (folder.getChildFile ("./" + name));
+        files.add (childFile (folder, name));
     return files;
 }
 
@@ -392,7 +453,7 @@ bool deletePreset (const juce::String& name)
     if (! file.existsAsFile() || ! isUserPresetFile (file))
         return false;
 
-    if (! file.moveToTrash() || file.exists())
+    if (! moveToTrash (file) || file.exists())
         if (! file.deleteFile())
             return false;
 

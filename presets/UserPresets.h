@@ -47,6 +47,19 @@ namespace sotrand::presets
     // when isPresetFileName refuses the name.
     juce::File fileForName (const juce::String& name);
 
+    // The child of a folder with exactly this file name: a leading "~" stays
+    // part of the name instead of naming a home folder.
+    juce::File childFile (const juce::File& folder, const juce::String& fileName);
+
+    // The file a preset saved to a chosen file goes to: the chosen file when
+    // it has the preset extension (any case), else the chosen file with its
+    // extension replaced by the preset extension (added when it has none).
+    juce::File withPresetExtension (const juce::File& chosen);
+
+    // True when something is where the preset folder belongs but it cannot
+    // be listed: no permission, or a file in place of the folder.
+    bool presetFolderUnreadable();
+
     // A legal file name made from any text; empty when there is none.
     juce::String safeFileName (const juce::String& text);
 

@@ -2,16 +2,22 @@
 // and settings in the scratch home folder.
 #include <gtest/gtest.h>
 
+#include "BrowserDriver.h"
+
 #include "editor/PresetCallbacks.h"
 #include "editor/PresetRows.h"
 #include "editor/UserPresetRowCache.h"
+#include "kit/Fonts.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Settings.h"
 
+#include <iostream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -422,4 +428,95 @@ TEST_F (PresetRows, AFreshFileIsReadUntilItHasSettled)
     ASSERT_TRUE (file.setLastModificationTime (stamp));
     ASSERT_EQ (file.getSize(), (juce::int64) text.getNumBytesAsUTF8());
     EXPECT_FLOAT_EQ (find (rows(), true, "Fresh")->valueOf ("decay", 0.0f), 7.0f);
+}
+
+namespace
+{
+    // Left and right edge of the text drawn where the empty list says why it
+    // is empty, or an empty range when nothing is drawn there.
+    juce::Range<int> emptyListInk (const juce::Image& image)
+    {
+        int left = -1, right = -1;
+        for (int x = 262; x < image.getWidth() - 38; ++x)
+            for (int y = 140; y < 220; ++y)
+                if (image.getPixelAt (x, y).getRed() > 90)
+                {
+                    if (left < 0)
+                        left = x;
+                    right = x + 1;
+                    break;
+                }
+        return left < 0 ? juce::Range<int>() : juce::Range<int> (left, right);
+    }
+}
+
+// Something in place of the presets folder that cannot be listed: the empty
+// User list says so, instead of inviting a first save.
+TEST_F (PresetRows, AnUnreadablePresetsFolderIsSaidInTheUserList)
+{
+    const juce::String hint ("Save a preset to see it here"), note ("The presets folder cannot be read");
+    const auto folder = sotrand::presets::presetFolder();
+    const bool root = ::geteuid() == 0;
+
+    enum Kind { missing, emptyFolder, fileInItsPlace, noPermission };
+    const struct { const char* what; Kind kind; juce::String said; } cases[] {
+        { "missing", missing, hint },
+        { "empty", emptyFolder, hint },
+        { "a file in its place", fileInItsPlace, note },
+        { "no permission to list it", noPermission, note },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        if (c.kind == emptyFolder || c.kind == noPermission)
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+        if (c.kind == fileInItsPlace)
+            ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+        if (c.kind == noPermission)
+        {
+            if (root)
+            {
+                std::cout << "[ SKIPPED  ] " << c.what << ": root lists any folder\n";
+                continue;
+            }
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0), 0);
+        }
+
+        auto callbacks = sotrand::ui::presetCallbacks (processor);
+        ASSERT_TRUE (callbacks.userListNote != nullptr);
+        EXPECT_EQ (callbacks.userListNote(), c.said == note ? note : juce::String());
+
+        zelk::PresetBrowser browser (callbacks);
+        browser.setSize (1180, 560);
+        const auto userIndex = browser.state().categories.indexOf ("User");
+        ASSERT_GE (userIndex, 0);
+        browser_test::click (browser, browser_test::categoryPoint (userIndex));
+        ASSERT_EQ (browser.state().category, "User");
+        ASSERT_TRUE (browser.visibleItems().empty());
+
+        // The text drawn is the one expected, centred in the list.
+        const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+        const auto ink = emptyListInk (image);
+        const auto width = zelk::typeface (1, 17.0f, 0.0f).getStringWidthFloat (c.said);
+        EXPECT_NEAR ((float) ink.getLength(), width, 4.0f);
+        EXPECT_NEAR ((float) ink.getStart() + (float) ink.getLength() / 2.0f, 262.0f + 880.0f / 2.0f, 3.0f);
+
+        const auto shots = juce::File (QUARNE_SCREENSHOT_DIR);
+        shots.createDirectory();
+        for (const int scale : { 1, 2 })
+        {
+            const auto file = shots.getChildFile ("browser-user-list-" + juce::String (c.what).replace (" ", "-") + "-"
+                                                  + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (browser.createComponentSnapshot ({ 262, 98, 900, 160 }, true, (float) scale), out);
+        }
+
+        if (c.kind == noPermission)
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+    folder.deleteRecursively();
+    folder.deleteFile();
 }

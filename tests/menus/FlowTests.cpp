@@ -20,6 +20,7 @@ namespace
 {
     const juce::String kNotAPreset = "This is not a QUARNE preset file.";
     const juce::String kNotWritable = "The preset could not be saved: the presets folder is not writable.";
+    const juce::String kFileNotWritten = "The preset file could not be written.";
 
     zelk::PresetMetaPlate* openPlate (QuarneEditor& editor)
     {
@@ -213,20 +214,27 @@ TEST_F (Flows, SaveAsOntoAnExistingNameAsksBeforeReplacing)
 TEST_F (Flows, FailedSavesSayWhyAndChangeNothing)
 {
     // A file where the presets folder belongs: no folder can be made there,
-    // whoever runs the test.
+    // whoever runs the test. A folder where the preset's file belongs: the
+    // presets folder is fine, that one file cannot be written.
     const auto folder = presets::presetFolder();
-    const struct { const char* name; bool folderBlocked; juce::String message; } cases[] {
-        { "???", false, "Please give the preset a name a file can have." },
-        { "Locked", true, kNotWritable },
+    enum Blocked { nothing, presetsFolder, presetFile };
+    const struct { const char* name; Blocked blocked; juce::String message; } cases[] {
+        { "???", nothing, "Please give the preset a name a file can have." },
+        { "dir", presetFile, kFileNotWritten },
+        { "Locked", presetsFolder, kNotWritable },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        if (c.folderBlocked)
+        if (c.blocked == presetsFolder)
         {
             folder.deleteRecursively();
             folder.replaceWithText ("in the way");
+        }
+        else if (c.blocked == presetFile)
+        {
+            ASSERT_TRUE (folder.getChildFile ("dir.quarne").createDirectory().wasOk());
         }
 
         editor().saveAsWith (c.name, "User", {}, {}, false);
@@ -235,6 +243,17 @@ TEST_F (Flows, FailedSavesSayWhyAndChangeNothing)
         press ("OK");
         EXPECT_EQ (platform().currentName(), "Init");
         EXPECT_EQ (platform().currentSource(), sotrand::factory);
+
+        // "Save preset file..." onto that folder: no replace question, the
+        // same message.
+        if (c.blocked == presetFile)
+        {
+            editor().writeChosenPresetFile (folder.getChildFile ("dir"));
+            EXPECT_EQ (alertText(), kFileNotWritten);
+            EXPECT_EQ (openAlert()->getName(), "QUARNE");
+            press ("OK");
+            EXPECT_TRUE (folder.getChildFile ("dir.quarne").isDirectory());
+        }
     }
     folder.deleteFile();
 }
@@ -382,7 +401,7 @@ TEST_F (Flows, SavingToAFileMakesItCurrentOnlyInsideThePresetsFolder)
     EXPECT_NEAR (decay().getValue(), 0.42f, 1.0e-3f);
 
     editor().writeChosenPresetFile (elsewhere.getChildFile ("no/such/folder/x.quarne"));
-    EXPECT_EQ (alertText(), "The preset file could not be written.");
+    EXPECT_EQ (alertText(), kFileNotWritten);
 }
 
 //==============================================================================
@@ -454,6 +473,267 @@ TEST_F (Flows, TheLoadDialogLoadsThePickedFile)
     platform().runPendingActions();
     EXPECT_EQ (platform().currentName(), "Pick Me");
     EXPECT_EQ (platform().currentSource(), sotrand::user);
+}
+
+namespace
+{
+    juce::TextButton* keyIn (juce::Component& root, const juce::String& text)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == text)
+                return key;
+            if (auto* inner = keyIn (*child, text))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    // "Save preset file...", the name typed into the dialog and its Save key
+    // pressed, as a person does.
+    void saveThroughTheDialog (QuarneEditor& editor, const juce::String& typed)
+    {
+        editor.savePresetFile();
+        ASSERT_TRUE (waitFor ([] { return openFileBrowser() != nullptr; }));
+        auto* browser = openFileBrowser();
+        browser->setFileName (typed);
+        auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr);
+        auto* save = keyIn (*dialog, "Save");
+        ASSERT_NE (save, nullptr);
+        save->triggerClick();
+        pump (60);
+    }
+
+    presets::Preset presetWithDecay (float decay)
+    {
+        presets::Preset p;
+        p.name = "Stored";
+        p.values.set ("decay", decay);
+        return p;
+    }
+}
+
+// The dialog asks about the name as typed. When the preset extension makes
+// that another file that exists, the save asks the replace question first.
+TEST_F (Flows, SavingToAFileAsksBeforeReplacingAFileTheDialogDidNotName)
+{
+    const auto folder = presets::presetFolder();
+    loadFactory (presets::factoryPresets()[9].name);
+    setDecay (0.42f);
+    const auto currentDecay = decay().convertFrom0to1 (0.42f);
+
+    const struct { const char* typed; const char* existing; const char* named; } cases[] {
+        { "Gift", "Gift.quarne", "Gift" },
+        { "My.Hall", "My.quarne", "My" },
+    };
+    for (const auto& c : cases)
+        for (const bool replace : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.typed) + (replace ? " REPLACE" : " CANCEL"));
+            const auto existing = folder.getChildFile (c.existing);
+            ASSERT_TRUE (presets::writePresetFile (existing, presetWithDecay (7.0f)));
+            juce::MemoryBlock before;
+            existing.loadFileAsData (before);
+
+            saveThroughTheDialog (editor(), c.typed);
+            ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+            auto* alert = openAlert();
+            EXPECT_EQ (alert->getName(), "Save preset");
+            EXPECT_EQ (messageOf (*alert), juce::String ("A preset named \"") + c.named + "\" exists. Replace it?");
+            EXPECT_EQ (keyTexts (*alert), juce::StringArray ({ "REPLACE", "CANCEL" }));
+            saveShot (*alert, "flow-file-replace-question");
+            juce::MemoryBlock asked;
+            existing.loadFileAsData (asked);
+            EXPECT_EQ (asked, before) << "nothing is written before the answer";
+
+            press (replace ? "REPLACE" : "CANCEL");
+            juce::MemoryBlock after;
+            existing.loadFileAsData (after);
+            if (replace)
+            {
+                EXPECT_NEAR ((float) presets::readPresetFile (existing)->values["decay"], currentDecay, 1.0e-3f);
+                EXPECT_EQ (platform().currentName(), c.named);
+                EXPECT_EQ (platform().currentSource(), sotrand::user);
+            }
+            else
+            {
+                EXPECT_EQ (after, before) << "CANCEL writes nothing";
+                EXPECT_EQ (platform().currentSource(), sotrand::factory);
+            }
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+                << "no file under the typed name either";
+
+            existing.deleteFile();
+            loadFactory (presets::factoryPresets()[9].name);
+            setDecay (0.42f);
+        }
+
+    // Typed with the extension: the dialog's own question is the only one.
+    const auto gift = folder.getChildFile ("Gift.quarne");
+    ASSERT_TRUE (presets::writePresetFile (gift, presetWithDecay (7.0f)));
+    saveThroughTheDialog (editor(), "Gift.quarne");
+    ASSERT_TRUE (waitFor ([] { return openAlert() != nullptr; }));
+    EXPECT_NE (openAlert()->getName(), "Save preset");
+    press ("Overwrite");
+    EXPECT_EQ (openAlert(), nullptr) << "not asked twice";
+    EXPECT_NEAR ((float) presets::readPresetFile (gift)->values["decay"], currentDecay, 1.0e-3f);
+}
+
+// A preset named with a leading "~": the save dialog starts in the presets
+// folder on its name, and the save lands there, not in a home or working
+// folder.
+TEST_F (Flows, ANameBeginningWithTildeIsSavedInThePresetsFolder)
+{
+    const auto folder = presets::presetFolder();
+    const auto file = presets::childFile (folder, "~Dark.quarne");
+    const auto strays = { presets::childFile (juce::File::getCurrentWorkingDirectory(), "~Dark.quarne"),
+                          juce::File ("/~Dark.quarne") };
+    std::vector<bool> strayBefore;
+    for (const auto& f : strays)
+        strayBefore.push_back (f.exists());
+
+    editor().saveAsWith ("~Dark", "User", {}, {}, false);
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (platform().currentName(), "~Dark");
+
+    editor().savePresetFile();
+    ASSERT_TRUE (waitFor ([] { return openFileBrowser() != nullptr; }));
+    auto* browser = openFileBrowser();
+    EXPECT_EQ (browser->getRoot(), folder);
+    EXPECT_EQ (browser->getSelectedFile (0).getFileName(), "~Dark.quarne");
+    if (auto* dialog = browser->findParentComponentOfClass<juce::FileChooserDialogBox>())
+        saveShot (*dialog, "flow-save-file-tilde");
+    editor().fileChooser.reset();
+    ASSERT_TRUE (waitFor ([] { return openFileBrowser() == nullptr; }));
+
+    // What a system dialog gives back: the name as shown (confirmed there),
+    // or typed without the extension (asked here).
+    setDecay (0.3f);
+    editor().writeChosenPresetFile (file);
+    pump (60);
+    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_NEAR ((float) presets::readPresetFile (file)->values["decay"], decay().convertFrom0to1 (0.3f), 1.0e-3f);
+
+    setDecay (0.6f);
+    editor().writeChosenPresetFile (presets::childFile (folder, "~Dark"));
+    EXPECT_EQ (alertText(), "A preset named \"~Dark\" exists. Replace it?");
+    press ("REPLACE");
+    EXPECT_NEAR ((float) presets::readPresetFile (file)->values["decay"], decay().convertFrom0to1 (0.6f), 1.0e-3f);
+    EXPECT_EQ (platform().currentName(), "~Dark");
+    EXPECT_EQ (platform().currentSource(), sotrand::user);
+    EXPECT_EQ (presets::userPresetFiles().size(), 1);
+
+    size_t i = 0;
+    for (const auto& f : strays)
+    {
+        EXPECT_EQ (f.exists(), strayBefore[i]) << f.getFullPathName();
+        if (f.exists() && ! strayBefore[i])
+            f.deleteFile();
+        ++i;
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // A click at a point of a component, sent through its window as the
+    // mouse sends it.
+    void clickAt (juce::Component& target, juce::Point<int> local)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto p = peer->getComponent().getLocalPoint (&target, local).toFloat();
+        const auto send = [&] (juce::ModifierKeys buttons) {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        };
+        send ({});
+        send (juce::ModifierKeys::leftButtonModifier);
+        pump (30);
+        send ({});
+        pump (30);
+    }
+
+    // Drawn row r of the browser, and category entry i, away from the star.
+    juce::Point<int> rowPoint (int r) { return { 400, 140 + 40 * r + 19 }; }
+    juce::Point<int> categoryPoint (int i) { return { 60, 108 + 31 * i + 14 }; }
+}
+
+// The user's own preset through the browser, as a person reaches it: saved
+// from the plate, its row clicked in the User list, its row menu, and the
+// browser's SAVE AS key.
+TEST_F (Flows, TheBrowserLoadsEditsAndSavesUserPresets)
+{
+    setDecay (0.35f);
+    editor().showSaveAs();
+    auto* plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    saveOnPlate (*plate, "My Hall");
+    ASSERT_TRUE (presets::fileForName ("My Hall").existsAsFile());
+
+    loadFactory (presets::factoryPresets()[5].name);
+    setDecay (0.8f);
+
+    // Its row in the User list loads it, and the list closes.
+    editor().showPresetBrowser (true);
+    auto* browser = editor().browser;
+    ASSERT_NE (browser, nullptr);
+    const auto userIndex = browser->state().categories.indexOf ("User");
+    ASSERT_GE (userIndex, 0);
+    clickAt (*browser, categoryPoint (userIndex));
+    ASSERT_EQ (browser->state().category, "User");
+    const auto rows = browser->visibleItems();
+    ASSERT_EQ (rows.size(), 1u);
+    EXPECT_EQ (rows[0].name, "My Hall");
+    saveShot (editor(), "flow-browser-user-list");
+
+    clickAt (*browser, rowPoint (0));
+    platform().runPendingActions();
+    EXPECT_EQ (platform().currentName(), "My Hall");
+    EXPECT_EQ (platform().currentSource(), sotrand::user);
+    EXPECT_NEAR (decay().getValue(), 0.35f, 1.0e-3f);
+    EXPECT_TRUE (waitFor ([this] { return editor().browser == nullptr; })) << "a click with KEEP OPEN off closes the list";
+
+    // "Edit category / tags..." in its row menu: the plate edits that preset.
+    editor().showPresetBrowser (true);
+    browser = editor().browser;
+    ASSERT_NE (browser, nullptr);
+    zelk::PresetBrowserItem row;
+    for (const auto& item : browser->state().items)
+        if (item.user && item.name == "My Hall")
+            row = item;
+    ASSERT_EQ (row.name, "My Hall");
+    const auto edit = find (browser->rowMenu (row), "Edit category / tags...");
+    ASSERT_TRUE (edit.action != nullptr);
+    edit.action();
+    pump (60);
+    plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    EXPECT_EQ (plate->values().name, "My Hall");
+    plate->getTagBox().setText ("wide");
+    plate->getDescriptionBox().setText ("edited");
+    plate->getDescriptionBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (60);
+    const auto edited = presets::readPresetFile (presets::fileForName ("My Hall"));
+    ASSERT_TRUE (edited.has_value());
+    EXPECT_EQ (edited->meta.description, "edited");
+    EXPECT_EQ (edited->meta.tags, juce::StringArray ("wide"));
+    EXPECT_EQ (presets::userPresetFiles().size(), 1) << "edited in place, not saved anew";
+    EXPECT_EQ (openAlert(), nullptr);
+
+    // The browser's SAVE AS key: the save plate for the current preset.
+    ASSERT_NE (editor().browser, nullptr);
+    editor().browser->saveAsKey().triggerClick();
+    pump (60);
+    plate = openPlate (editor());
+    ASSERT_NE (plate, nullptr);
+    EXPECT_EQ (plate->values().name, "My Hall");
+    EXPECT_EQ (plate->values().description, "edited");
+    saveOnPlate (*plate, "My Hall 2");
+    EXPECT_TRUE (presets::fileForName ("My Hall 2").existsAsFile());
+    EXPECT_EQ (platform().currentName(), "My Hall 2");
 }
 
 //==============================================================================

@@ -12,6 +12,9 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using platform_test::Rig;
 using platform_test::runLoop;
 using platform_test::waitFor;
@@ -153,6 +156,29 @@ TEST_F (PresetFiles, SavingToAChosenFileForcesTheExtension)
     EXPECT_EQ (platform.currentSource(), sotrand::user);
 
     EXPECT_FALSE (platform.saveToFile (elsewhere.getChildFile ("missing/deeper/x.quarne")));
+    elsewhere.deleteRecursively();
+}
+
+// A chosen file whose name begins with "~" is written where it was chosen:
+// the name is no home folder.
+TEST_F (PresetFiles, SavingToAChosenFileKeepsANameBeginningWithTildeInItsFolder)
+{
+    const auto elsewhere = outsideFolder();
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    const auto stray = presets::childFile (juce::File::getCurrentWorkingDirectory(), "~Dark.quarne");
+    const bool strayBefore = stray.exists();
+
+    EXPECT_TRUE (platform.saveToFile (presets::childFile (presets::presetFolder(), "~Dark")));
+    EXPECT_TRUE (presets::childFile (presets::presetFolder(), "~Dark.quarne").existsAsFile());
+    EXPECT_EQ (platform.currentName(), "~Dark");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+
+    EXPECT_TRUE (platform.saveToFile (presets::childFile (elsewhere, "~Dark.xml")));
+    EXPECT_TRUE (presets::childFile (elsewhere, "~Dark.quarne").existsAsFile());
+
+    EXPECT_EQ (stray.exists(), strayBefore) << "nothing lands in the working folder";
+    if (stray.exists() && ! strayBefore)
+        stray.deleteFile();
     elsewhere.deleteRecursively();
 }
 
@@ -428,3 +454,44 @@ TEST_F (PresetFiles, EveryListedFileLoadsAndIsReachedByStepping)
     EXPECT_TRUE (platform.deleteUserPreset ("Aux. Send"));
     EXPECT_FALSE (presets::presetFolder().getChildFile ("Aux. Send.quarne").exists());
 }
+
+#if ! JUCE_WINDOWS
+// A file whose name is no UTF-8 text (bytes written by another system, say)
+// is not listed, so stepping never meets it; the others load and step as
+// before.
+TEST_F (PresetFiles, AFileNamedInNoUtf8TextIsLeftOutOfListAndSteps)
+{
+    ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
+    for (const auto& [name, decay] : { std::pair<const char*, float> { "A", 1.5f }, { "B", 2.5f } })
+    {
+        presets::Preset p;
+        p.name = name;
+        p.values.set ("decay", decay);
+        ASSERT_TRUE (presets::writePresetFile (presets::fileForName (name), p));
+    }
+    const auto raw = presets::presetFolder().getFullPathName().toStdString() + "/\xc3p1.quarne";
+    ASSERT_TRUE (presets::fileForName ("A").copyFileTo (juce::File (presets::presetFolder().getFullPathName() + "/copy.tmp")));
+    ASSERT_EQ (::rename ((presets::presetFolder().getFullPathName() + "/copy.tmp").toRawUTF8(), raw.c_str()), 0);
+
+    const auto listed = presets::userPresetFiles();
+    ASSERT_EQ (listed.size(), 2);
+    EXPECT_EQ (listed[0].getFileName(), "A.quarne");
+    EXPECT_EQ (listed[1].getFileName(), "B.quarne");
+
+    platform.loadInit();
+    for (const char* expected : { "B", "A" })
+    {
+        platform.step (-1);
+        EXPECT_EQ (platform.currentName(), expected);
+        EXPECT_EQ (platform.currentSource(), sotrand::user);
+    }
+    platform.step (-1);
+    EXPECT_EQ (platform.currentSource(), sotrand::factory) << "past the user presets";
+    platform.step (1);
+    EXPECT_EQ (platform.currentName(), "A");
+    platform.step (1);
+    EXPECT_EQ (platform.currentName(), "B");
+    EXPECT_TRUE (platform.loadUserPreset ("A"));
+    EXPECT_EQ (platform.currentName(), "A");
+}
+#endif

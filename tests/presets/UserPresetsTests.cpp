@@ -6,6 +6,11 @@
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
 
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace sotrand::presets;
 
 namespace
@@ -435,6 +440,118 @@ TEST_F (UserPresets, DeleteUsesTheTrashWhenThereIsOneAndDropsTheKeys)
     EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate"));
     trash.getParentDirectory().deleteRecursively();
 }
+
+// A name beginning with "~" is a file name like any other, not a home folder:
+// wherever a file is made from a preset name it stays in its folder.
+TEST_F (UserPresets, ANameBeginningWithTildeStaysInItsFolder)
+{
+    EXPECT_EQ (childFile (folder(), "~Dark.quarne").getParentDirectory(), folder());
+    EXPECT_EQ (childFile (folder(), "~Dark.quarne").getFileName(), "~Dark.quarne");
+
+    // The file a save to a chosen file writes.
+    const struct { const char* chosen; const char* written; } cases[] {
+        { "Gift", "Gift.quarne" },
+        { "My.Hall", "My.quarne" },
+        { "~Dark", "~Dark.quarne" },
+        { "~Dark.xml", "~Dark.quarne" },
+        { "~", "~.quarne" },
+        { "Loud.QUARNE", "Loud.QUARNE" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto written = withPresetExtension (childFile (folder(), c.chosen));
+        EXPECT_EQ (written.getParentDirectory(), folder()) << c.chosen;
+        EXPECT_EQ (written.getFileName(), c.written) << c.chosen;
+    }
+    EXPECT_EQ (withPresetExtension (juce::File()), juce::File());
+
+    // Deleted into the trash under its own name, not into the working folder.
+    EXPECT_EQ (save ("~Dark"), "~Dark");
+    EXPECT_EQ (save ("~Dark 2"), "~Dark 2");
+    const auto trash = presets_test::testHome().getChildFile (".local/share/Trash/files");
+    ASSERT_TRUE (trash.createDirectory().wasOk());
+    childFile (trash, "~Dark.quarne").replaceWithText ("already in the trash");
+    const juce::File strays[] { childFile (juce::File::getCurrentWorkingDirectory(), "~Dark.quarne"),
+                                childFile (juce::File::getCurrentWorkingDirectory(), "~Dark 2.quarne") };
+    const bool strayBefore[] { strays[0].exists(), strays[1].exists() };
+
+    EXPECT_TRUE (deletePreset ("~Dark"));
+    EXPECT_TRUE (deletePreset ("~Dark 2"));
+    EXPECT_EQ (userPresetFiles().size(), 0);
+    EXPECT_EQ (childFile (trash, "~Dark.quarne").loadFileAsString(), "already in the trash");
+    EXPECT_TRUE (readPresetFile (childFile (trash, "~Dark (2).quarne")).has_value());
+    EXPECT_TRUE (readPresetFile (childFile (trash, "~Dark 2.quarne")).has_value());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (strays[i].exists(), strayBefore[i]) << "nothing lands in the working folder";
+        if (strays[i].exists() && ! strayBefore[i])
+            strays[i].deleteFile();
+    }
+    trash.getParentDirectory().deleteRecursively();
+}
+
+#if ! JUCE_WINDOWS
+// File names are bytes on Linux. One that is no UTF-8 text cannot be loaded
+// under the name it would be listed as, so it is not listed.
+TEST_F (UserPresets, NamesThatAreNoUtf8TextAreNotListed)
+{
+    put ("Plain.quarne", attributesOf ("mix=\"1\""));
+    put (juce::CharPointer_UTF8 ("\xc3\x89t\xc3\xa9.quarne"), attributesOf ("mix=\"2\""));   // "Été" as UTF-8
+
+    const char* rawNames[] {
+        "\xc3p1.quarne",           // a lead byte without its continuation
+        "\xe9t\xe9.quarne",         // Latin-1
+        "\xc0\xafx.quarne",         // an over-long "/"
+        "cut\xe2\x82.quarne",       // a sequence cut short
+    };
+    for (const auto* raw : rawNames)
+    {
+        const auto path = folder().getFullPathName().toStdString() + "/" + raw;
+        const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE (fd, 0) << path;
+        const std::string body = attributesOf ("mix=\"3\"").toStdString();
+        EXPECT_EQ (::write (fd, body.data(), body.size()), (ssize_t) body.size());
+        ::close (fd);
+    }
+
+    auto listed = listedNames();
+    listed.sort (false);
+    EXPECT_EQ (listed.joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 ("Plain.quarne|\xc3\x89t\xc3\xa9.quarne")));
+    for (const auto& f : userPresetFiles())
+        EXPECT_TRUE (readPresetFile (fileForName (f.getFileNameWithoutExtension())).has_value()) << f.getFileName();
+}
+
+// Something where the preset folder belongs that cannot be listed is told
+// apart from a folder that is missing or empty.
+TEST_F (UserPresets, AnUnreadablePresetFolderIsToldApart)
+{
+    presetFolder().deleteRecursively();
+    EXPECT_FALSE (presetFolderUnreadable()) << "missing";
+    folder();
+    EXPECT_FALSE (presetFolderUnreadable()) << "empty";
+    save ("Kept");
+    EXPECT_FALSE (presetFolderUnreadable()) << "with a preset";
+
+    // No permission to list it (root reads it anyway).
+    ASSERT_EQ (::chmod (presetFolder().getFullPathName().toRawUTF8(), 0), 0);
+    if (::geteuid() != 0)
+    {
+        EXPECT_TRUE (presetFolderUnreadable()) << "no permission";
+        EXPECT_EQ (userPresetFiles().size(), 0);
+    }
+    else
+    {
+        std::cout << "[ SKIPPED  ] the folder without permissions: root lists it anyway\n";
+    }
+    ASSERT_EQ (::chmod (presetFolder().getFullPathName().toRawUTF8(), 0755), 0);
+
+    // A file in place of the folder.
+    presetFolder().deleteRecursively();
+    ASSERT_TRUE (presetFolder().replaceWithText ("not a folder"));
+    EXPECT_TRUE (presetFolderUnreadable()) << "a file in its place";
+    presetFolder().deleteFile();
+}
+#endif
 
 TEST_F (UserPresets, UpdateMetaKeepsNameAndValues)
 {
