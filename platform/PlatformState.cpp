@@ -37,6 +37,30 @@ namespace
         return tag == "PARAM" || tag == "MIDI" || tag == "MORPH";
     }
 
+    // More attributes than any element of a state has (MORPH has 33).
+    constexpr int kMaxAttributes = 256;
+
+    // Whether the framework may turn an element into a tree and back: its
+    // conversion decodes a "base64:" attribute into a block of whatever size
+    // the text claims, and its writer takes the square of an element's
+    // attributes in time. No state has either.
+    bool isConvertible (const juce::XmlElement& element)
+    {
+        const auto count = element.getNumAttributes();
+        if (count > kMaxAttributes)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            if (element.getAttributeName (i).startsWith ("base64:"))
+                return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! isConvertible (*child))
+                return false;
+
+        return true;
+    }
+
     juce::String describe (const juce::String& name, PresetSource source)
     {
         return "\"" + name.substring (0, 200) + "\" (" + presetSourceName (source) + ")";
@@ -162,8 +186,18 @@ bool Platform::readState (const juce::XmlElement& xml)
     // reading it. The root's properties are read where they stand.
     juce::ValueTree tree (stateType);
     for (auto* child : xml.getChildIterator())
-        if (isStateChild (child->getTagName()))
-            tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    {
+        if (! isStateChild (child->getTagName()))
+            continue;
+
+        if (! isConvertible (*child))
+        {
+            zelk::support::writeLogLine ("Host state ignored: <" + child->getTagName() + "> has binary or too many attributes");
+            return false;
+        }
+
+        tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    }
 
     const auto readName = xml.getStringAttribute ("presetName", "Init");
     const auto readSource = presetSourceFromName (xml.getStringAttribute ("presetBank"));

@@ -826,6 +826,8 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
         { "one byte over the limit", grownTo (good, kLimit + 1), -1 },
         { "60 MB of empty elements", grownTo (good, 60'000'000), -1 },
         { "a 60 MB attribute value", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<x v=\"" + std::string (60'000'000, 'a') + "\"/>"); }), -1 },
+        // A binary attribute claiming a block larger than memory.
+        { "a binary attribute", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<PARAM id=\"decay\" base64:v=\"-1.\"/>"); }), -1 },
     };
 
     for (auto& c : cases)

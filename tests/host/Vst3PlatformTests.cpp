@@ -302,6 +302,8 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
         container (0x21324356, 17, "<OTHER a=\"1\"/>"),
         // Larger than any state: grown by one byte past the limit.
         grown (limit + 1),
+        // A binary attribute claiming a block larger than memory.
+        quarne::test::grownState (other, "<PARAM id=\"decay\" base64:v=\"-1.\"/>"),
     };
     for (const auto& bad : rejected)
     {

@@ -181,6 +181,13 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
         { "one byte over the limit", grownState (saved, emptyElements (kLimit + 1 - saved.getSize())) },
         { "60 MB of empty elements", grownState (saved, emptyElements (60'000'000)) },
         { "a 60 MB attribute value", grownState (saved, "<x v=\"" + std::string (60'000'000, 'a') + "\"/>") },
+        // What the framework's tree conversion must not see: a binary attribute
+        // claiming a block larger than memory, and a parameter with so many
+        // attributes that every save would take seconds.
+        { "a binary attribute", grownState (saved, "<PARAM id=\"decay\" base64:v=\"-1.\"/>") },
+        { "a binary attribute further down", grownState (saved, "<MORPH><a base64:v=\"2000000000.\"/></MORPH>") },
+        { "too many attributes", grownState (saved, numberedTo (kLimit - saved.getSize(), "<PARAM id=\"later\"",
+                                                                [] (int i) { return " k" + std::to_string (i) + "=\"\""; }, "/>")) },
     };
 
     for (const auto& c : cases)
