@@ -10,8 +10,9 @@
 // name of up to its 256 KiB cap; that name, with 64 KiB for all the rest,
 // gives 320 KiB. Parsing costs more than linear time in the number of
 // distinct names a text holds, so the cap stays this close. The writer never
-// goes past it: a state that would (one whose name or other versions'
-// parameters grow when written) is written without what it brought along.
+// goes past it: a state that would (a restored state's other versions'
+// parameters or a preset's name grow when written, escaped) is written from
+// the build's own values and, if need be, with the name shortened.
 namespace zelk::support
 {
     inline constexpr int kMaxHostStateBytes = 320 * 1024;
