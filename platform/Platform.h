@@ -114,9 +114,13 @@ namespace sotrand
         static bool isPresetUndoLabel (const juce::String& name);
 
         //==============================================================================
-        // Host state.
+        // Host state. readState is false when it refuses a state, which then
+        // changes nothing but a waiting program change; the second form takes
+        // a state the bounded reader has already parsed, so that a wrapper
+        // that checks a state first need not parse it again.
         void writeState (juce::MemoryBlock& dest);
-        void readState (const void* data, int sizeInBytes);
+        bool readState (const void* data, int sizeInBytes);
+        bool readState (const juce::XmlElement& state);
 
         //==============================================================================
         // Preset files.

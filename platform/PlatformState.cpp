@@ -27,6 +27,40 @@ namespace
     using presets::currentPlain;
     using presets::snappedNormalised;
 
+    // As many characters as a file name can have bytes: all of a preset's
+    // name that a state written without what came from outside keeps.
+    constexpr int kLongestWrittenName = 255;
+
+    // The children a host state defines; the reader passes over any other.
+    bool isStateChild (const juce::String& tag)
+    {
+        return tag == "PARAM" || tag == "MIDI" || tag == "MORPH";
+    }
+
+    // More attributes than any element of a state has (MORPH has 33).
+    constexpr int kMaxAttributes = 256;
+
+    // Whether the framework may turn an element into a tree and back: its
+    // conversion decodes a "base64:" attribute into a block of whatever size
+    // the text claims, and its writer takes the square of an element's
+    // attributes in time. No state has either.
+    bool isConvertible (const juce::XmlElement& element)
+    {
+        const auto count = element.getNumAttributes();
+        if (count > kMaxAttributes)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            if (element.getAttributeName (i).startsWith ("base64:"))
+                return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! isConvertible (*child))
+                return false;
+
+        return true;
+    }
+
     juce::String describe (const juce::String& name, PresetSource source)
     {
         return "\"" + name.substring (0, 200) + "\" (" + presetSourceName (source) + ")";
@@ -44,77 +78,130 @@ void Platform::writeState (juce::MemoryBlock& dest)
         current = { name, source, slot };
     }
 
-    juce::ValueTree tree (stateType);
-    tree.setProperty ("stateVersion", 1, nullptr);
-    tree.setProperty ("presetName", current.name, nullptr);
-    tree.setProperty ("presetBank", presetSourceName (current.source), nullptr);
-    if (const auto scale = uiSize.load(); scale > 0.0f)
-        tree.setProperty ("uiSize", (double) scale, nullptr);
-
-    std::set<juce::String> ids;
-    for (auto* p : processor.getParameters())
+    // The state with the values and other versions' parameters of a restored
+    // state (when given) written back as they were read.
+    auto stateTree = [this, &current] (const juce::ValueTree& from, const juce::String& presetName)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
+        juce::ValueTree tree (stateType);
+        tree.setProperty ("stateVersion", 1, nullptr);
+        tree.setProperty ("presetName", presetName, nullptr);
+        tree.setProperty ("presetBank", presetSourceName (current.source), nullptr);
+        if (const auto scale = uiSize.load(); scale > 0.0f)
+            tree.setProperty ("uiSize", (double) scale, nullptr);
 
-        const auto id = ranged->getParameterID();
-        ids.insert (id);
-
-        juce::ValueTree child (kParam);
-        child.setProperty (kId, id, nullptr);
-
-        // A value read back unchanged is written as it was read, so repeated
-        // saves never drift through float conversion.
-        juce::var value ((double) currentPlain (*ranged));
-        if (restored.isValid())
+        std::set<juce::String> ids;
+        for (auto* p : processor.getParameters())
         {
-            const auto stored = restored.getChildWithProperty (kId, id).getProperty (kValue);
-            if (const auto number = exactNumber (stored))
-                if (std::abs (snappedNormalised (*ranged, (float) *number) - ranged->getValue()) <= kTolerance)
-                    value = stored;
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            if (ranged == nullptr)
+                continue;
+
+            const auto id = ranged->getParameterID();
+            ids.insert (id);
+
+            juce::ValueTree child (kParam);
+            child.setProperty (kId, id, nullptr);
+
+            // A value read back unchanged is written as it was read, so repeated
+            // saves never drift through float conversion.
+            juce::var value ((double) currentPlain (*ranged));
+            if (from.isValid())
+            {
+                const auto stored = from.getChildWithProperty (kId, id).getProperty (kValue);
+                if (const auto number = exactNumber (stored))
+                    if (std::abs (snappedNormalised (*ranged, (float) *number) - ranged->getValue()) <= kTolerance)
+                        value = stored;
+            }
+
+            child.setProperty (kValue, value, nullptr);
+            tree.appendChild (child, nullptr);
         }
 
-        child.setProperty (kValue, value, nullptr);
-        tree.appendChild (child, nullptr);
+        // Parameters of another version pass through untouched.
+        for (const auto& child : from)
+            if (child.hasType (kParam) && ids.count (child.getProperty (kId).toString()) == 0)
+                tree.appendChild (child.createCopy(), nullptr);
+
+        tree.appendChild (midiLearn.saveState(), nullptr);
+
+        if (onWriteState)
+            onWriteState (tree);
+
+        return tree;
+    };
+
+    auto write = [&dest] (const juce::ValueTree& tree)
+    {
+        if (auto xml = tree.createXml())
+            juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+    };
+
+    write (stateTree (restored, current.name));
+
+    // Only what came from outside can take a state past the readers' limit:
+    // a restored state's texts and other versions' parameters, whose escaped
+    // form can be several times what was read, or the name of a preset file
+    // from anywhere. Such a state is written from this build's own values,
+    // and then, if need be, with the name cut to a file name's length, so
+    // that no state this build writes is ever refused.
+    const auto limit = (size_t) zelk::support::kMaxHostStateBytes;
+    if (const auto bytes = dest.getSize(); bytes > limit)
+    {
+        write (stateTree ({}, current.name));
+        if (dest.getSize() > limit)
+            write (stateTree ({}, current.name.substring (0, kLongestWrittenName)));
+
+        zelk::support::writeLogLine ("Host state of " + juce::String ((juce::int64) bytes) + " bytes written as "
+                                     + juce::String ((juce::int64) dest.getSize()) + ", without what came from outside");
     }
-
-    // Parameters of another version pass through untouched.
-    for (const auto& child : restored)
-        if (child.hasType (kParam) && ids.count (child.getProperty (kId).toString()) == 0)
-            tree.appendChild (child.createCopy(), nullptr);
-
-    tree.appendChild (midiLearn.saveState(), nullptr);
-
-    if (onWriteState)
-        onWriteState (tree);
-
-    if (auto xml = tree.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
 }
 
 //==============================================================================
-void Platform::readState (const void* data, int sizeInBytes)
+bool Platform::readState (const void* data, int sizeInBytes)
 {
     cancelPendingUpdate();
     pendingProgram = -1;
 
     juce::String failure;
-    const auto xml = zelk::support::parseBoundedBinaryXml (data, sizeInBytes, &failure);
-    if (xml != nullptr && ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
-        failure = "root element <" + xml->getTagName().substring (0, 64) + ">";
+    if (const auto xml = zelk::support::parseBoundedBinaryXml (data, sizeInBytes, &failure))
+        return readState (*xml);
 
-    if (xml == nullptr || failure.isNotEmpty())
+    zelk::support::writeLogLine ("Host state ignored (" + juce::String (sizeInBytes) + " bytes): " + failure);
+    return false;
+}
+
+bool Platform::readState (const juce::XmlElement& xml)
+{
+    cancelPendingUpdate();
+    pendingProgram = -1;
+
+    if (! xml.getTagName().equalsIgnoreCase (stateType.toString()))
     {
-        zelk::support::writeLogLine ("Host state ignored (" + juce::String (sizeInBytes) + " bytes): " + failure);
-        return;
+        zelk::support::writeLogLine ("Host state ignored: root element <" + xml.getTagName().substring (0, 64) + ">");
+        return false;
     }
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    // Only the children a state defines become a tree: whatever else it holds
+    // is never converted or copied, so that padding costs no more than
+    // reading it. The root's properties are read where they stand.
+    juce::ValueTree tree (stateType);
+    for (auto* child : xml.getChildIterator())
+    {
+        if (! isStateChild (child->getTagName()))
+            continue;
 
-    const auto readName = tree.getProperty ("presetName", "Init").toString();
-    const auto readSource = presetSourceFromName (tree.getProperty ("presetBank").toString());
-    const auto scale = (float) readNumber (tree.getProperty ("uiSize", 0.0)).value_or (0.0);
+        if (! isConvertible (*child))
+        {
+            zelk::support::writeLogLine ("Host state ignored: <" + child->getTagName() + "> has binary or too many attributes");
+            return false;
+        }
+
+        tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    }
+
+    const auto readName = xml.getStringAttribute ("presetName", "Init");
+    const auto readSource = presetSourceFromName (xml.getStringAttribute ("presetBank"));
+    const auto scale = xml.hasAttribute ("uiSize") ? (float) readNumber (xml.getStringAttribute ("uiSize")).value_or (0.0) : 0.0f;
 
     // Only the parameters' own children reach the parameter tree: it binds
     // every child carrying a parameter's id, whatever its type, and the last
@@ -189,9 +276,9 @@ void Platform::readState (const void* data, int sizeInBytes)
     midiLearn.restoreState (tree.getChildWithName ("MIDI"));
 
     // The MORPH rows go to the processor's reader as plain numbers: damaged
-    // text must not reach the framework's text-to-number reader.
-    auto full = tree.createCopy();
-    for (auto child : full)
+    // text must not reach the framework's text-to-number reader. The tree is
+    // the reader's own, so it is cleaned in place.
+    for (auto child : tree)
     {
         if (! child.hasType ("MORPH"))
             continue;
@@ -230,7 +317,7 @@ void Platform::readState (const void* data, int sizeInBytes)
     }
 
     if (onReadState)
-        onReadState (full);
+        onReadState (tree);
 
     {
         const juce::ScopedLock sl (lock);
@@ -252,5 +339,6 @@ void Platform::readState (const void* data, int sizeInBytes)
     messageLock.reset();
 
     zelk::support::writeLogLine ("Host state restored: " + describe (readName, readSource));
+    return true;
 }
 }

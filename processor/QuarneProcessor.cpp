@@ -176,6 +176,7 @@ void QuarneProcessor::setCurrentProgram (int index)
 
 void QuarneProcessor::getStateInformation (juce::MemoryBlock& destData) { platform.writeState (destData); }
 void QuarneProcessor::setStateInformation (const void* data, int sizeInBytes) { platform.readState (data, sizeInBytes); }
+bool QuarneProcessor::setStateFromXml (const juce::XmlElement& state) { return platform.readState (state); }
 
 bool QuarneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

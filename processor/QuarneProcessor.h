@@ -48,6 +48,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A state that the bounded reader has already parsed, from a wrapper that
+    // checks a state before it loads it; false when it is refused, which
+    // leaves everything as it was.
+    bool setStateFromXml (const juce::XmlElement& state);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================

@@ -146,6 +146,9 @@ std::unique_ptr<juce::XmlElement> parseBoundedBinaryXml (const void* data, int s
     if (data == nullptr || sizeInBytes <= 8)
         return fail ("too short");
 
+    if (sizeInBytes > kMaxHostStateBytes)
+        return fail ("larger than any state");
+
     const auto* bytes = static_cast<const juce::uint8*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
         return fail ("not a state of this plug-in");

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "services/HostStateLimit.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -33,6 +35,7 @@ namespace zelk::support
 
     // The bounded counterpart of juce::AudioProcessor::getXmlFromBinary: the
     // magic "VC2!", a 32-bit little-endian text length above 0, then the text
-    // (cut at the end of the data when the length says more).
+    // (cut at the end of the data when the length says more). Data of more
+    // than kMaxHostStateBytes is refused unread.
     std::unique_ptr<juce::XmlElement> parseBoundedBinaryXml (const void* data, int sizeInBytes, juce::String* failure = nullptr);
 }

@@ -3,9 +3,12 @@
 
 #include "AudioThreadProbe.h"
 #include "HangGuard.h"
+#include "StatePadding.h"
 #include "StrayBytes.h"
 #include "TailCases.h"
 #include "TestHost.h"
+
+#include "services/HostStateLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,14 @@ namespace
         result.insert (result.end(), xml.begin(), xml.end());
         result.push_back (0);
         return result;
+    }
+
+    constexpr auto kLimit = static_cast<std::size_t> (zelk::support::kMaxHostStateBytes);
+
+    // A saved state grown to `bytes` bytes with elements that no state defines.
+    std::vector<std::uint8_t> grownTo (const std::vector<std::uint8_t>& saved, std::size_t bytes)
+    {
+        return edited (saved, [&] (std::string& xml) { xml.insert (xml.rfind ("</"), quarne::test::emptyElements (bytes - saved.size())); });
     }
 
     bool load (Host& host, const std::vector<std::uint8_t>& bytes)
@@ -773,8 +784,16 @@ TEST_F (QuarneClap, ForeignAndDirtyStatesAreKeptAndCleaned)
         xml.insert (xml.find ("<PARAM"), "<PARAM id=\"future\" value=\"0.25\"/>");
     });
 
+    // Grown to the limit with elements no state defines: still a state, read
+    // at once, and what it does not define is not kept.
+    const auto atLimit = grownTo (dirty, kLimit);
+    ASSERT_EQ (atLimit.size(), kLimit);
+
     auto& host = make();
-    ASSERT_TRUE (load (host, dirty));
+    bool loaded = false;
+    const auto took = quarne::test::timedCall ([&] { loaded = load (host, atLimit); }, "state at the limit");
+    ASSERT_TRUE (loaded);
+    EXPECT_LT (took.count(), 500.0) << "processor time in ms";
     EXPECT_NEAR (value (host, "Decay"), 2.5, 1e-4) << "NaN takes the default";
     EXPECT_NEAR (value (host, "Width"), 120.0, 1e-3);
 
@@ -782,6 +801,7 @@ TEST_F (QuarneClap, ForeignAndDirtyStatesAreKeptAndCleaned)
     const std::string text (again.begin(), again.end());
     EXPECT_NE (text.find ("id=\"future\""), std::string::npos) << "an unknown parameter survives";
     EXPECT_EQ (text.find ("nan"), std::string::npos);
+    EXPECT_EQ (text.find ("<x/>"), std::string::npos);
 
     auto& fresh = make();
     ASSERT_TRUE (load (fresh, again));
@@ -801,6 +821,13 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
         { "not a state", std::vector<std::uint8_t> (300, 0x5a), -1 },
         { "truncated", std::vector<std::uint8_t> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)), -1 },
         { "read error", good, static_cast<std::int64_t> (good.size() / 3) },
+        // Larger than any state: the stream is read no further than one byte
+        // past the limit, and nothing is parsed.
+        { "one byte over the limit", grownTo (good, kLimit + 1), -1 },
+        { "60 MB of empty elements", grownTo (good, 60'000'000), -1 },
+        { "a 60 MB attribute value", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<x v=\"" + std::string (60'000'000, 'a') + "\"/>"); }), -1 },
+        // A binary attribute claiming a block larger than memory.
+        { "a binary attribute", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<PARAM id=\"decay\" base64:v=\"-1.\"/>"); }), -1 },
     };
 
     for (auto& c : cases)
@@ -813,7 +840,16 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
 
         const auto* state = target.extension<clapabi::PluginState> (clapabi::kExtState);
         MemoryInputStream in (c.bytes, 64, c.failAfter);
-        EXPECT_FALSE (state->load (target.plugin, in.stream()));
+        bool loaded = true;
+        std::chrono::duration<double, std::milli> took {};
+        const auto memory = quarne::test::peakMemoryRiseMb ([&]
+        {
+            took = quarne::test::timedCall ([&] { loaded = state->load (target.plugin, in.stream()); }, c.name);
+        });
+        EXPECT_FALSE (loaded);
+        EXPECT_LT (took.count(), 250.0) << "processor time in ms";
+        EXPECT_LT (memory, 32.0) << "peak memory growth in MB";
+        EXPECT_LE (in.bytesRead(), kLimit + 1);
         target.pump (50ms);
 
         EXPECT_EQ (ParamTable (target).values (target), valuesBefore);

@@ -238,6 +238,7 @@ class MemoryInputStream
 public:
     explicit MemoryInputStream (std::vector<std::uint8_t> data, std::size_t maxChunk = SIZE_MAX, std::int64_t failAfter = -1);
     const clapabi::InputStream* stream() const { return &s; }
+    std::size_t bytesRead() const { return position; }
 
 private:
     std::vector<std::uint8_t> data;

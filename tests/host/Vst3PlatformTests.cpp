@@ -7,6 +7,8 @@
 #include "StateContainer.h"
 #include "StrayBytes.h"
 
+#include "services/HostStateLimit.h"
+
 #include <random>
 #include <thread>
 
@@ -281,11 +283,15 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
+    param (*p, "Size")->setValueNotifyingHost (0.2f);
+    const auto other = stateBytes (*p); // grown below: were it read, the size would change
     param (*p, "Size")->setValueNotifyingHost (0.9f);
     const auto before = stateBytes (*p);
 
     const auto container = quarne::test::stateContainer;
     const juce::String good = "<QUARNE presetName=\"x\"/>";
+    constexpr auto limit = (size_t) zelk::support::kMaxHostStateBytes;
+    const auto grown = [&] (size_t bytes) { return quarne::test::grownState (other, quarne::test::emptyElements (bytes - other.getSize())); };
     const juce::MemoryBlock rejected[] = {
         juce::MemoryBlock(),
         juce::MemoryBlock (8, true),
@@ -294,10 +300,15 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
         container (0x21324356, 0x80000010, good),
         container (0x21324356, 12, "not xml at all"),
         container (0x21324356, 17, "<OTHER a=\"1\"/>"),
+        // Larger than any state: grown by one byte past the limit.
+        grown (limit + 1),
+        // A binary attribute claiming a block larger than memory.
+        quarne::test::grownState (other, "<PARAM id=\"decay\" base64:v=\"-1.\"/>"),
     };
     for (const auto& bad : rejected)
     {
-        restoreBytes (*p, bad);
+        const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bad); }, "state of " + std::to_string (bad.getSize()) + " bytes");
+        EXPECT_LT (took.count(), 250.0) << bad.getSize() << " bytes: processor time in ms";
         EXPECT_EQ (stateBytes (*p), before) << bad.getSize();
     }
 
@@ -313,7 +324,15 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     duplicate->setAttribute ("id", "mix");
     duplicate->setAttribute ("value", "nan");
     xml->addChildElement (duplicate);
-    restore (*p, *xml);
+
+    // Grown to the limit with elements no state defines: still read at once,
+    // and what it does not define is not kept.
+    juce::MemoryBlock dirty;
+    juce::AudioProcessor::copyXmlToBinary (*xml, dirty);
+    const auto atLimit = quarne::test::grownState (dirty, quarne::test::emptyElements (limit - dirty.getSize()));
+    ASSERT_EQ (atLimit.getSize(), limit);
+    const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, atLimit); }, "state at the limit");
+    EXPECT_LT (took.count(), 500.0) << "processor time in ms";
 
     EXPECT_EQ (text (*p, "Decay"), "2.50 s");
     EXPECT_EQ (text (*p, "Pre-Delay"), "500 ms");
@@ -326,6 +345,7 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     auto saved = stateXml (*p);
     EXPECT_EQ (saved->getStringAttribute ("presetName"), "../../x");
     EXPECT_EQ (saved->getChildElement (11)->getStringAttribute ("value"), "0.0") << "no text written back";
+    EXPECT_EQ (saved->getChildByName ("x"), nullptr);
     EXPECT_EQ (p->getCurrentProgram(), 0);
 }
 

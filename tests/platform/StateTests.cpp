@@ -1,9 +1,13 @@
+#include "AudioThreadProbe.h"
+#include "HangGuard.h"
 #include "Rig.h"
 #include "StateContainer.h"
 
 #include "presets/UserPresets.h"
+#include "services/HostStateLimit.h"
 #include "services/Log.h"
 
+#include <algorithm>
 #include <thread>
 
 using platform_test::Rig;
@@ -47,6 +51,27 @@ namespace
 
     using quarne::test::stateContainer;
     const auto container = stateContainer;
+    using quarne::test::grownState;
+    using quarne::test::emptyElements;
+
+    constexpr auto kLimit = (size_t) zelk::support::kMaxHostStateBytes;
+
+    // `open`, then numbered pieces, then blanks and `close`: exactly `bytes`
+    // bytes, with a name or number no other piece has in each piece.
+    std::string numberedTo (size_t bytes, const std::string& open, const std::function<std::string (int)>& piece,
+                            const std::string& close = {})
+    {
+        auto s = open;
+        for (int i = 0;; ++i)
+        {
+            const auto next = piece (i);
+            if (s.size() + next.size() + close.size() > bytes)
+                break;
+            s += next;
+        }
+        s.append (bytes - s.size() - close.size(), ' ');
+        return s + close;
+    }
 
     void expectAllParametersSane (Rig& rig)
     {
@@ -127,6 +152,9 @@ TEST (HostState, ValuesReadBackUnchangedAreWrittenAsTheyWereRead)
 TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
 {
     const juce::String good = "<QUARNE presetName=\"Vocal Hall\"><PARAM id=\"decay\" value=\"9\"/></QUARNE>";
+    Rig source;
+    source.set ("decay", 9.0f);
+    const auto saved = save (source);
     struct Case { const char* what; juce::MemoryBlock data; };
     const Case cases[] = {
         { "empty", {} },
@@ -148,6 +176,18 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
                               block.removeSection (8, 1);
                               block.append (t.data(), t.size() + 1);
                               return block; }() },
+        // Larger than any state, refused before it is parsed: a saved state
+        // grown by one byte past the limit, and as hostile project files grow it.
+        { "one byte over the limit", grownState (saved, emptyElements (kLimit + 1 - saved.getSize())) },
+        { "60 MB of empty elements", grownState (saved, emptyElements (60'000'000)) },
+        { "a 60 MB attribute value", grownState (saved, "<x v=\"" + std::string (60'000'000, 'a') + "\"/>") },
+        // What the framework's tree conversion must not see: a binary attribute
+        // claiming a block larger than memory, and a parameter with so many
+        // attributes that every save would take seconds.
+        { "a binary attribute", grownState (saved, "<PARAM id=\"decay\" base64:v=\"-1.\"/>") },
+        { "a binary attribute further down", grownState (saved, "<MORPH><a base64:v=\"2000000000.\"/></MORPH>") },
+        { "too many attributes", grownState (saved, numberedTo (kLimit - saved.getSize(), "<PARAM id=\"later\"",
+                                                                [] (int i) { return " k" + std::to_string (i) + "=\"\""; }, "/>")) },
     };
 
     for (const auto& c : cases)
@@ -158,7 +198,13 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
 
         std::thread host ([&] { rig.processor.setCurrentProgram (39); });
         host.join();
-        rig.processor.setStateInformation (c.data.getData(), (int) c.data.getSize());
+        std::chrono::duration<double, std::milli> took {};
+        const auto memory = quarne::test::peakMemoryRiseMb ([&]
+        {
+            took = quarne::test::timedCall ([&] { rig.processor.setStateInformation (c.data.getData(), (int) c.data.getSize()); }, c.what);
+        });
+        EXPECT_LT (took.count(), 250.0) << c.what << ": processor time in ms";
+        EXPECT_LT (memory, 32.0) << c.what << ": peak memory growth in MB";
         runLoop (30);
 
         EXPECT_EQ (save (rig), before) << c.what;
@@ -370,4 +416,177 @@ TEST (HostState, DamagedMorphRowsReachTheProcessorAsNumbers)
         for (const auto& v : row)
             EXPECT_TRUE (std::isfinite (v.load()) && v.load() >= 0.0f && v.load() <= 1.0f);
     EXPECT_EQ (rig.processor.editSlot.load(), 1);
+}
+
+// States grown up to the limit with what a hostile project file puts in: each
+// loads at once, only what a state defines is kept, and what this build then
+// writes stays within the limit and restores to itself.
+TEST (HostState, StatesUpToTheLimitLoadAtOnceAndSaveWithinIt)
+{
+    Rig source;
+    source.set ("decay", 9.0f);
+    const auto saved = save (source);
+    const auto room = kLimit - saved.getSize();
+
+    // `defined`: the insert holds parameters, which are kept; anything else
+    // is only parsed.
+    struct Case { const char* what; std::string insert; bool defined = false; bool keepsOtherParams = false; };
+    const Case cases[] = {
+        { "empty elements", emptyElements (room) },
+        { "a long attribute value", "<x v=\"" + std::string (room - 9, 'a') + "\"/>" },
+        // The parser's cost grows faster than the text with distinct names.
+        { "distinct attribute names", numberedTo (room, "<x", [] (int i) { return " attribute" + std::to_string (i) + "=\"\""; }, "/>") },
+        { "distinct element names", numberedTo (room, {}, [] (int i) { return "<element" + std::to_string (i) + "/>"; }) },
+        { "other versions' parameters", numberedTo (room, {}, [] (int i) { return "<PARAM id=\"p" + std::to_string (i) + "\" value=\"1\"/>"; }), true, true },
+        // Quotes inside quotes of the other kind are written back six times as
+        // long: saved as it was, the state would pass the limit.
+        { "other versions' parameters that grow when written",
+          numberedTo (room, {}, [] (int i) { return "<PARAM id='q" + std::to_string (i) + "' value='\"\"\"\"\"\"\"\"\"\"\"\"'/>"; }), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto state = grownState (saved, c.insert);
+        ASSERT_EQ (state.getSize(), kLimit) << c.what;
+
+        Rig rig;
+        std::chrono::duration<double, std::milli> took {};
+        size_t allocations = 0;
+        const auto memory = quarne::test::peakMemoryRiseMb ([&]
+        {
+            const quarne::test::AudioThreadProbe probe;
+            took = quarne::test::timedCall ([&] { restore (rig, state); }, c.what);
+            allocations = probe.counts().allocations;
+        });
+        EXPECT_LT (took.count(), 500.0) << c.what << ": processor time in ms";
+        EXPECT_LT (memory, 64.0) << c.what << ": peak memory growth in MB";
+        EXPECT_NEAR (rig.plain ("decay"), 9.0f, 1e-4f) << c.what << ": accepted";
+
+        // The peak is often an earlier test's, so allocations stand for memory
+        // too: what the state does not define costs no more than parsing it,
+        // about one allocation per name, never the conversions and copies.
+        if (quarne::test::probeAvailable && ! c.defined)
+        {
+            const auto names = std::count (c.insert.begin(), c.insert.end(), '<') + std::count (c.insert.begin(), c.insert.end(), '=');
+            EXPECT_LT (allocations, 2 * (size_t) names + 5000) << c.what << " (" << names << " names)";
+        }
+
+        // Parsed only now: the framework keeps the names it has read, and
+        // then reads them again faster.
+        const auto input = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (input, nullptr) << c.what;
+
+        const auto again = save (rig);
+        EXPECT_LE (again.getSize(), kLimit) << c.what;
+        const auto written = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+        ASSERT_NE (written, nullptr) << c.what;
+        for (auto* child : written->getChildIterator())
+            EXPECT_TRUE (child->hasTagName ("PARAM") || child->hasTagName ("MIDI") || child->hasTagName ("MORPH"))
+                << c.what << ": <" << child->getTagName() << "> written back";
+        const auto params = [] (const juce::XmlElement& xml) { return (int) std::distance (xml.getChildWithTagNameIterator ("PARAM").begin(),
+                                                                                           xml.getChildWithTagNameIterator ("PARAM").end()); };
+        EXPECT_EQ (params (*written), c.keepsOtherParams ? params (*input) : 38) << c.what;
+
+        Rig fresh;
+        restore (fresh, again);
+        EXPECT_EQ (save (fresh), again) << c.what << ": what this build wrote restores to itself";
+    }
+}
+
+// The largest state this build writes of itself stays far below the limit and
+// restores to itself; a preset file's name of any length, after a state near
+// the limit or not, never takes a state past it.
+TEST (HostState, TheLargestStatesThisBuildWritesRestoreToThemselves)
+{
+    platform_test::resetPresets();
+    Rig rig;
+
+    // A controller on every parameter (each holds one; the later of two wins),
+    // MORPH rows at values with long texts.
+    auto xml = saveXml (rig);
+    auto* midi = xml->getChildByName ("MIDI");
+    for (int cc = 0; cc < 120; ++cc)
+    {
+        auto* mapping = midi->createNewChildElement ("CC");
+        mapping->setAttribute ("cc", cc);
+        mapping->setAttribute ("param", kParameterIds[(size_t) cc % kParameterIds.size()]);
+    }
+    auto* morph = xml->getChildByName ("MORPH");
+    for (int i = 0; i < 16; ++i)
+    {
+        morph->setAttribute ("a" + juce::String (i), 1.0 / 3.0 + i * 1.0e-3);
+        morph->setAttribute ("b" + juce::String (i), 2.0 / 3.0 - i * 1.0e-3);
+    }
+    morph->setAttribute ("edit", 1);
+    restore (rig, *xml);
+    ASSERT_EQ (rig.platform.midiLearn.getMappings().size(), kParameterIds.size());
+
+    // The longest user preset name, in the character that grows most when written.
+    const auto longestUserName = juce::String::repeatedString ("\"", 255 - (int) strlen (sotrand::presets::kPresetExtension));
+    sotrand::presets::presetFolder().createDirectory();
+    {
+        // Written in place: a temporary sibling's name would be too long.
+        juce::FileOutputStream out (sotrand::presets::fileForName (longestUserName));
+        ASSERT_TRUE (out.openedOk());
+        out << "<QUARNEPRESET decay=\"3\"/>";
+    }
+    ASSERT_TRUE (rig.platform.loadUserPreset (longestUserName));
+    ASSERT_TRUE (waitFor ([&] { return rig.platform.currentName() == longestUserName; }, 2000));
+
+    // Every parameter at a value with a long text, and a scale.
+    for (size_t i = 0; i < kParameterIds.size(); ++i)
+        rig.param (kParameterIds[i]).setValueNotifyingHost (1.0f / 3.0f + (float) i * 1.0e-3f);
+    rig.platform.setUiSize (1.2345678f);
+
+    const auto largest = save (rig);
+    RecordProperty ("largestOwnStateBytes", (int) largest.getSize());
+    EXPECT_LT (largest.getSize(), kLimit / 16) << "the largest state this build writes of itself";
+    {
+        Rig fresh;
+        restore (fresh, largest);
+        EXPECT_EQ (save (fresh), largest);
+        EXPECT_EQ (fresh.platform.currentName(), longestUserName);
+    }
+
+    // A preset file from anywhere, as large as one is read, with the longest
+    // name: plain, it is written whole; in quotes that grow six times when
+    // written, the state is written with the name cut to a file name's length.
+    // After a state of other versions' parameters up to the limit, even the
+    // plain name makes the state too large: it is written without them.
+    const auto room = kLimit - largest.getSize();
+    const auto nearLimit = grownState (largest, numberedTo (room, {}, [] (int i) { return "<PARAM id=\"p" + std::to_string (i) + "\" value=\"1\"/>"; }));
+    struct Case { const char* what; char character; bool afterLargeState; bool nameWhole; };
+    const Case cases[] = {
+        { "a plain name", 'a', false, true },
+        { "a name in quotes", '"', false, false },
+        { "a plain name after a state near the limit", 'a', true, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto open = std::string ("<QUARNEPRESET presetName='");
+        const auto close = std::string ("'/>");
+        const auto name = std::string ((size_t) sotrand::presets::kMaxPresetFileBytes - open.size() - close.size(), c.character);
+        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Long.quarne");
+        ASSERT_TRUE (file.replaceWithText (open + name + close));
+        ASSERT_EQ (file.getSize(), sotrand::presets::kMaxPresetFileBytes);
+
+        if (c.afterLargeState)
+        {
+            restore (rig, nearLimit);
+            ASSERT_GT (rig.processor.parameters.state.getNumChildren(), 1000) << c.what << ": accepted";
+        }
+        ASSERT_TRUE (rig.platform.loadFile (file)) << c.what;
+        ASSERT_EQ (rig.platform.currentName().length(), (int) name.size()) << c.what;
+
+        const auto state = save (rig);
+        EXPECT_LE (state.getSize(), kLimit) << c.what;
+        const auto written = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (written, nullptr) << c.what;
+        EXPECT_EQ (written->getStringAttribute ("presetName").length(), c.nameWhole ? (int) name.size() : 255) << c.what;
+
+        Rig fresh;
+        restore (fresh, state);
+        EXPECT_EQ (save (fresh), state) << c.what;
+        file.deleteFile();
+    }
 }

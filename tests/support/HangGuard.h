@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <time.h>
 
 // Runs a call that must return quickly and measures the processor time it
@@ -53,5 +54,19 @@ namespace quarne::test
         cv.notify_one();
         watchdog.join();
         return elapsed;
+    }
+
+    // How far the process's peak resident memory rose while a call ran, in
+    // MB. It stays 0 while the call keeps below an earlier peak, so a bound
+    // on it catches only growth past that.
+    template <typename Fn>
+    double peakMemoryRiseMb (Fn&& fn)
+    {
+        rusage before {};
+        getrusage (RUSAGE_SELF, &before);
+        fn();
+        rusage after {};
+        getrusage (RUSAGE_SELF, &after);
+        return (double) (after.ru_maxrss - before.ru_maxrss) / 1024.0;
     }
 }

@@ -1,5 +1,6 @@
 #include "ClapPluginInstance.h"
 
+#include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace
     // Set while the host is inside process (or an audio-thread flush).
     [[gnu::tls_model ("initial-exec")]] thread_local bool insideAudioCallback = false;
 
-    constexpr std::size_t kMaxStateBytes = std::size_t (64) << 20;
     constexpr std::size_t kMidiBytes = 16384;
 
     template <typename Ext>
@@ -876,29 +876,37 @@ bool ClapPluginInstance::saveState (const clapabi::OutputStream& stream)
 
 bool ClapPluginInstance::loadState (const clapabi::InputStream& stream)
 {
+    // No more than one byte past the largest state is read: a larger one is
+    // refused without reading the rest.
+    constexpr auto maxBytes = static_cast<std::size_t> (zelk::support::kMaxHostStateBytes);
     juce::MemoryBlock data;
     std::array<char, 16384> chunk;
 
-    for (;;)
+    while (data.getSize() <= maxBytes)
     {
-        const auto got = stream.read (&stream, chunk.data(), chunk.size());
+        const auto wanted = std::min (chunk.size(), maxBytes + 1 - data.getSize());
+        const auto got = stream.read (&stream, chunk.data(), wanted);
         if (got == 0)
             break;
 
-        if (got < 0 || static_cast<std::uint64_t> (got) > chunk.size() || data.getSize() + static_cast<std::size_t> (got) > kMaxStateBytes)
+        if (got < 0 || static_cast<std::uint64_t> (got) > wanted)
             return false;
 
         data.append (chunk.data(), static_cast<std::size_t> (got));
     }
 
-    // Refuse what is not a saved state before the processor sees it, so that
-    // a damaged stream leaves the instance as it was.
-    if (data.isEmpty() || zelk::support::parseBoundedBinaryXml (data.getData(), static_cast<int> (data.getSize())) == nullptr)
+    // Parsed once, here, so that what is not a saved state (a larger one
+    // included) is refused before the processor sees it, and a damaged stream
+    // leaves the instance as it was.
+    auto* quarne = dynamic_cast<QuarneProcessor*> (processor.get());
+    const auto xml = zelk::support::parseBoundedBinaryXml (data.getData(), static_cast<int> (data.getSize()));
+    if (quarne == nullptr || xml == nullptr)
         return false;
 
     {
         const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
-        processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+        if (! quarne->setStateFromXml (*xml))
+            return false;
     }
 
     if (hostParams != nullptr)
