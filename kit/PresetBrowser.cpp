@@ -59,6 +59,7 @@ namespace
 PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
 {
     model.getRecent = callbacks.getRecent;
+    model.searchText = [this] { return search.getText(); };
 
     const juce::String placeholder ("Search presets, tags, descriptions...");
     styleTextEditor (search, placeholder, true);
@@ -669,7 +670,6 @@ juce::String PresetBrowser::getTooltip()
 
 void PresetBrowser::textEditorTextChanged (juce::TextEditor&)
 {
-    model.search = search.getText();
     model.scroll = 0;
     repaint();
 }
