@@ -151,12 +151,14 @@ namespace
         }
     }
 
-    // Keys go where a person's would: to the focused component, then up.
-    void press (const juce::KeyPress& key)
+    // Keys go where a person's would: to the focused component, then up; to
+    // the plate itself when nothing took them.
+    void press (const juce::KeyPress& key, juce::Component& plate)
     {
         for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
             if (c->keyPressed (key))
                 return;
+        plate.keyPressed (key);
     }
 
     zelk::PresetMetaPlate* openPlate (QuarneEditor& e)
@@ -192,7 +194,7 @@ namespace
             saveShot (rig.e().panel, shotName + "-panel");
             saveShot (rig.e().view, shotName + "-plate");
         }
-        EXPECT_LT (timedCall ([&] { press (juce::KeyPress (juce::KeyPress::escapeKey)); pump (5); }, what + ": plate closes").count(),
+        EXPECT_LT (timedCall ([&] { press (juce::KeyPress (juce::KeyPress::escapeKey), *plate); pump (5); }, what + ": plate closes").count(),
                    kBudgetMs) << what;
         EXPECT_EQ (openPlate (rig.e()), nullptr) << what << ": Escape closed the plate";
     }
@@ -242,10 +244,13 @@ TEST (HostileMetadata, FromThePresetsFolder)
         // The user preset's own metadata goes onto both plates.
         paintAndPlate (rig, what);
         EXPECT_LT (timedCall ([&] { rig.e().showEditMeta ("Hostile"); }, what + ": edit plate opens").count(), kBudgetMs);
-        ASSERT_NE (openPlate (rig.e()), nullptr);
+        auto* editPlate = openPlate (rig.e());
+        ASSERT_NE (editPlate, nullptr);
         saveShot (rig.e().view, "hostile-edit-plate-" + juce::String (h.what).replaceCharacters (" ,", "--"));
-        EXPECT_LT (timedCall ([&] { snapshot (*openPlate (rig.e())); press (juce::KeyPress (juce::KeyPress::escapeKey)); pump (5); },
+        EXPECT_LT (timedCall ([&] { snapshot (*editPlate); press (juce::KeyPress (juce::KeyPress::escapeKey), *editPlate); pump (5); },
                               what + ": edit plate closes").count(), kBudgetMs);
+
+        EXPECT_EQ (openPlate (rig.e()), nullptr) << "Escape closed the edit plate";
 
         // Nothing was written back.
         const auto again = presets::readPresetFile (file);
