@@ -36,7 +36,7 @@ namespace sotrand::ui
 
         void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, juce::Justification j)
         {
-            g.drawText (s, r, j, true);
+            g.drawText (zelk::compat::oneLine (s, g.getCurrentFont(), r.getWidth()), r, j, true);
         }
 
         // The screen's envelope: a fast attack, then 60 dB over scale x T60.
@@ -512,11 +512,13 @@ namespace sotrand::ui
         arrows.addTriangle (prev.getRight() - 4.0f, prev.getY() + 4.0f, prev.getRight() - 4.0f, prev.getBottom() - 4.0f, prev.getX() + 4.0f, prev.getCentreY());
         arrows.addTriangle (next.getX() + 4.0f, next.getY() + 4.0f, next.getX() + 4.0f, next.getBottom() - 4.0f, next.getRight() - 4.0f, next.getCentreY());
         g.fillPath (arrows);
-        g.setColour (at (kPanelGlow));
         g.setFont (panelFont (2, 8.5f, 0.2f));
-        g.drawFittedText (processor.platform.currentName().toUpperCase(),
-                          juce::Rectangle<float> (prev.getRight() + 2.0f, prev.getY(), next.getX() - prev.getRight() - 4.0f, prev.getHeight()).toNearestInt(),
-                          juce::Justification::centred, 1, 0.7f);
+        const auto nameArea = juce::Rectangle<float> (prev.getRight() + 2.0f, prev.getY(), next.getX() - prev.getRight() - 4.0f,
+                                                       prev.getHeight()).toNearestInt();
+        // Cut to what the line can show before it is upper-cased: a name may be of any length.
+        const auto presetName = zelk::compat::oneLine (processor.platform.currentName(), g.getCurrentFont(),
+                                                       (float) nameArea.getWidth() / 0.7f).toUpperCase();
+        zelk::compat::drawFittedLine (g, presetName, nameArea, juce::Justification::centred, 0.7f);
 
         // Plot.
         const auto t60 = (freeze || decay >= 99.9f) ? 1000.0f : decay;

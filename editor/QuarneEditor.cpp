@@ -7,6 +7,7 @@
 #include "kit/Compat.h"
 #include "kit/Dialogs.h"
 #include "kit/MenuItems.h"
+#include "kit/PresetBrowser.h"
 #include "kit/Theme.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Settings.h"
@@ -211,6 +212,11 @@ void QuarneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 
     refreshTopBar();
+
+    // An open browser shows the Platform's presets as they are now; a repaint
+    // is enough, its rows are read again only when it is refreshed.
+    if (source == &processor.platform.broadcaster && browser != nullptr)
+        browser->repaint();
 }
 
 void QuarneEditor::timerCallback()

@@ -24,7 +24,7 @@ namespace sotrand::ui
         {
             g.setFont (font);
             g.setColour (colour);
-            g.drawFittedText (text, area, juce::Justification::left, 1, 0.9f);
+            zelk::compat::drawFittedLine (g, text, area, juce::Justification::left, 0.9f);
         }
     }
 

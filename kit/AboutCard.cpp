@@ -257,8 +257,8 @@ namespace zelk
 
             g.setFont (typeface (1, 16.0f, 0.03f));
             g.setColour (row.highlight ? kThemeHighlight : kThemeText);
-            g.drawFittedText (row.value, juce::Rectangle<float> (x0 + labelWidth, rowY, u - labelWidth, (float) kRowHeight).toNearestInt(),
-                              juce::Justification::centredLeft, 1, 0.9f);
+            compat::drawFittedLine (g, row.value, juce::Rectangle<float> (x0 + labelWidth, rowY, u - labelWidth, (float) kRowHeight).toNearestInt(),
+                                    juce::Justification::centredLeft, 0.9f);
 
             g.setColour (kThemeLine.withAlpha ((juce::uint8) 23));
             g.fillRect (x0, rowY + 35.0f, u, 1.0f);

@@ -5,8 +5,11 @@
  #include FT_FREETYPE_H
 #endif
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace zelk::compat
 {
@@ -57,7 +60,7 @@ namespace zelk::compat
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification, bool useEllipsis)
     {
-        g.drawText (text, area, justification, useEllipsis);
+        g.drawText (oneLine (text, g.getCurrentFont(), area.getWidth()), area, justification, useEllipsis);
     }
    #else
     juce::Font fontOf (juce::Typeface::Ptr typeface, float height)
@@ -193,10 +196,11 @@ namespace zelk::compat
                    juce::Justification justification, bool useEllipsis)
     {
         auto font = g.getCurrentFont();
-        auto runs = runsOf (font, text);
+        auto shown = oneLine (text, font, area.getWidth());
+        auto runs = runsOf (font, shown);
         if (runs.empty())
         {
-            g.drawText (text, area, justification, useEllipsis);
+            g.drawText (shown, area, justification, useEllipsis);
             return;
         }
 
@@ -224,6 +228,59 @@ namespace zelk::compat
         glyphs.draw (g);
     }
    #endif
+
+    namespace
+    {
+        bool isControl (juce::juce_wchar c) noexcept
+        {
+            return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+        }
+    }
+
+    juce::String oneLine (const juce::String& text, const juce::Font& font, float maxWidth)
+    {
+        // No glyph of the kit's fonts advances less than 0.075 of the font's
+        // height (the narrowest, an apostrophe, about 0.1), so a line of
+        // maxWidth never shows more characters than this; one more keeps a
+        // longer text overflowing, so that it is cut where it would be.
+        const auto minAdvance = 0.075 * font.getHeight() * font.getHorizontalScale();
+        auto limit = std::numeric_limits<int>::max();
+        if (minAdvance > 0.0 && std::isfinite (maxWidth))
+            limit = (int) juce::jmin (1.0e9, std::floor (juce::jmax (0.0, (double) maxWidth + 1.0) / minAdvance) + 2.0);
+        return oneLine (text, limit);
+    }
+
+    juce::String oneLine (const juce::String& text, int maxCharacters)
+    {
+        int count = 0;
+        bool clean = true;
+        auto p = text.getCharPointer();
+        for (; ! p.isEmpty() && count < maxCharacters; ++count)
+            clean = ! isControl (p.getAndAdvance()) && clean;
+
+        if (clean && p.isEmpty())
+            return text;
+
+        std::vector<juce::juce_wchar> chars;
+        chars.reserve ((size_t) count + 1);
+        p = text.getCharPointer();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto c = p.getAndAdvance();
+            chars.push_back (isControl (c) ? (juce::juce_wchar) ' ' : c);
+        }
+        chars.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (chars.data()));
+    }
+
+    void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, float minimumHorizontalScale)
+    {
+        const auto scale = minimumHorizontalScale > 0.0f ? minimumHorizontalScale
+                                                         : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        g.drawFittedText (oneLine (text, g.getCurrentFont(), (float) area.getWidth() / scale),
+                          area, justification, 1, scale);
+    }
 
     juce::Font fallbackFontFor (const juce::Font& font)
     {

@@ -39,11 +39,25 @@ namespace zelk::compat
     // Width of one line of text as drawText lays it out.
     float textWidth (const juce::Font& font, const juce::String& text);
 
+    // Text as one line of maxWidth shows it: every control character (line
+    // breaks and tabs too) a space, and cut after as many characters as the
+    // width could ever hold in the font, so that a name or description of
+    // any length is laid out only as far as it can show.
+    juce::String oneLine (const juce::String& text, const juce::Font& font, float maxWidth);
+
+    // The same with a limit in characters.
+    juce::String oneLine (const juce::String& text, int maxCharacters);
+
     // One line of text in the graphics' current font, placed and curtailed
     // like juce::Graphics::drawText; characters the font lacks are drawn in
-    // its fallback font.
+    // its fallback font. The text goes through oneLine first.
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification, bool useEllipsis);
+
+    // juce::Graphics::drawFittedText on one line (squeezed down to the
+    // minimum horizontal scale, then cut with an ellipsis), through oneLine.
+    void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, float minimumHorizontalScale);
 
     // The typeface behind fallbackFontFor; never null (defined beside the
     // kit's fonts).

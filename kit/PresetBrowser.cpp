@@ -45,20 +45,13 @@ namespace
                  x0 + (name + category + chip) * c, settings * c };
     }
 
-    juce::String tagLine (const juce::StringArray& tags)
-    {
-        juce::StringArray parts;
-        for (auto t : tags)
-            if ((t = t.trim()).isNotEmpty())
-                parts.add ("#" + t.toLowerCase());
-        return parts.joinIntoString (" ").replace (" #", "  #");
-    }
 }
 
 //==============================================================================
 PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
 {
     model.getRecent = callbacks.getRecent;
+    model.searchText = [this] { return search.getText(); };
 
     const juce::String placeholder ("Search presets, tags, descriptions...");
     styleTextEditor (search, placeholder, true);
@@ -128,6 +121,7 @@ PresetBrowser::~PresetBrowser()
 //==============================================================================
 void PresetBrowser::refresh()
 {
+    footerText = {};
     model.refresh (callbacks.getItems != nullptr ? callbacks.getItems() : std::vector<Item>(),
                    callbacks.getFavourites != nullptr ? callbacks.getFavourites() : juce::StringArray(),
                    callbacks.categoryOrder, callbacks.quickStart, rowCapacity());
@@ -187,6 +181,35 @@ void PresetBrowser::requestClose()
 void PresetBrowser::timerCallback()
 {
     requestClose();
+}
+
+// The tags joined with one blank, then every " #" made "  #", written in
+// one pass: a row may carry thousands of tags, and replacing in the joined
+// text would copy it once per tag.
+juce::String PresetBrowser::tagLine (const juce::StringArray& tags)
+{
+    juce::MemoryOutputStream out;
+    juce::juce_wchar last = 0;
+    const auto put = [&] (juce::juce_wchar c)
+    {
+        if (c == '#' && last == ' ')
+            out << ' ';
+        out.appendUTF8Char (c);
+        last = c;
+    };
+
+    for (auto t : tags)
+    {
+        if ((t = t.trim()).isEmpty())
+            continue;
+        if (last != 0)
+            put (' ');
+        put ('#');
+        const auto lower = t.toLowerCase();
+        for (auto p = lower.getCharPointer(); ! p.isEmpty();)
+            put (p.getAndAdvance());
+    }
+    return out.toUTF8();
 }
 
 juce::String PresetBrowser::footerHint() const
@@ -515,13 +538,17 @@ void PresetBrowser::paintFooter (juce::Graphics& g)
     const auto* row = selectedItem();
     if (row != nullptr && (row->description.isNotEmpty() || ! row->tags.isEmpty()))
     {
+        // The selected row's texts, made when the selection or the rows change.
+        if (! footerText.made || footerText.key != model.selectedKey)
+            footerText = { true, model.selectedKey, tagLine (row->tags) };
+
         g.setFont (typeface (1, 16.0f, 0.03f));
         g.setColour (alpha255 (kThemeText, 217));
         text (g, row->description.isNotEmpty() ? row->description : row->name, { 28.0f, h - 66.0f, f, 34.0f },
               juce::Justification::bottomLeft, true);
         g.setFont (typeface (1, 14.0f, 0.04f));
         g.setColour (kThemeTextDim);
-        text (g, tagLine (row->tags), { 28.0f, h - 34.0f, f, 34.0f }, juce::Justification::topLeft, true);
+        text (g, footerText.tags, { 28.0f, h - 34.0f, f, 34.0f }, juce::Justification::topLeft, true);
         return;
     }
 
@@ -670,7 +697,6 @@ juce::String PresetBrowser::getTooltip()
 
 void PresetBrowser::textEditorTextChanged (juce::TextEditor&)
 {
-    model.search = search.getText();
     model.scroll = 0;
     repaint();
 }

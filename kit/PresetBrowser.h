@@ -48,6 +48,10 @@ namespace zelk
         // The footer's hint, which says what a click and a double-click do now.
         juce::String footerHint() const;
 
+        // The footer's line of tags: "#" + each tag trimmed and in lower case,
+        // empty ones left out, two blanks before each "#" that follows a blank.
+        static juce::String tagLine (const juce::StringArray& tags);
+
         juce::TextEditor& searchBox() noexcept { return search; }
         GlassButton& factoryKey() noexcept { return factory; }
         GlassButton& userKey() noexcept { return user; }
@@ -87,6 +91,14 @@ namespace zelk
         juce::String userListNote;
         int hoverCategory = -1;
         int hoverRow = -1;
+
+        // The footer's tag line of the selected row, kept until the
+        // selection or the rows change.
+        struct FooterText
+        {
+            bool made = false;
+            juce::String key, tags;
+        } footerText;
 
         bool keepOpenOn() const { return callbacks.getKeepOpen != nullptr && callbacks.getKeepOpen(); }
         void requestClose();

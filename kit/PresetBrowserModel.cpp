@@ -51,6 +51,10 @@ juce::StringArray PresetBrowserModel::searchWords (const juce::String& text)
 
 bool PresetBrowserModel::matches (const Item& item, const juce::StringArray& words)
 {
+    if (words.isEmpty())
+        return true;
+
+    // A row may carry thousands of tags: joined only when a search asks.
     const auto tagText = item.tags.joinIntoString (" ");
     for (const auto& w : words)
         if (! (item.name.containsIgnoreCase (w) || item.category.containsIgnoreCase (w)
@@ -106,7 +110,7 @@ int PresetBrowserModel::count (const juce::String& categoryName) const
 
 std::vector<PresetBrowserItem> PresetBrowserModel::visibleItems() const
 {
-    auto rows = filter (category, searchWords (search));
+    auto rows = filter (category, searchWords (searchText != nullptr ? searchText() : juce::String()));
     rows.erase (std::remove_if (rows.begin(), rows.end(),
                                 [this] (const Item& r) { return r.user ? ! showUser : ! showFactory; }),
                 rows.end());

@@ -89,12 +89,15 @@ namespace zelk
 
         std::function<juce::StringArray()> getRecent;
 
+        // The search box's text as it stands, read at every use: keys that
+        // arrive before the box announces a change must see what was typed.
+        std::function<juce::String()> searchText;
+
         std::vector<Item> items;
         juce::StringArray categories;
         juce::StringArray favourites;
         juce::String category { "All" };
         juce::String selectedKey;
-        juce::String search;
         bool laidOut = false;
         bool showFactory = true;
         bool showUser = true;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_set>
 
 namespace zelk
 {
@@ -160,13 +161,14 @@ namespace zelk
     juce::StringArray PresetMetaPlate::parseTagsBuiltIn (const juce::String& text)
     {
         juce::StringArray result;
+        std::unordered_set<juce::String> kept;
         for (auto piece : juce::StringArray::fromTokens (text, ",", ""))
         {
             piece = piece.trim();
             while (piece.startsWithChar ('#'))
                 piece = piece.substring (1);
             piece = piece.trim().toLowerCase();
-            if (piece.isNotEmpty() && ! result.contains (piece))
+            if (piece.isNotEmpty() && kept.insert (piece).second)
                 result.add (piece);
         }
         return result;
@@ -182,7 +184,8 @@ namespace zelk
         TagRow row;
         for (int i = 0; i < tags.size(); ++i)
         {
-            const auto w = (float) (ceilWidth (font, tags[i].toUpperCase()) + 26);
+            // Measured only as far as the row could show: a tag may be of any length.
+            const auto w = (float) (ceilWidth (font, compat::oneLine (tags[i], font, limit - (float) origin.x).toUpperCase()) + 26);
             if (limit < x + w + 6.0f + f + (i == tags.size() - 1 ? 0.0f : 40.0f))
                 break;
             row.chips.push_back ({ x, y, w, 20.0f });
@@ -254,8 +257,14 @@ namespace zelk
         tagBox.setInputRestrictions (32);
         tagBox.setTextToShowWhenEmpty ("tag", kPlateLabel.withAlpha ((juce::uint8) 153));
 
-        nameBox.setText (values.name, false);
-        descriptionBox.setText (values.description, false);
+        // One line, and never more than a preset can be saved under: a name
+        // from a file or a host state may be of any length.
+        nameBox.setInputRestrictions (maxNameLength);
+        nameBox.setText (compat::oneLine (values.name, maxNameLength), false);
+        // One line too; a description left alone comes back as it was given.
+        givenDescription = values.description;
+        shownDescription = compat::oneLine (values.description, maxDescriptionShown);
+        descriptionBox.setText (shownDescription, false);
 
         for (auto* box : { &nameBox, &descriptionBox, &tagBox })
         {
@@ -317,7 +326,8 @@ namespace zelk
         if (tagBox.getText().trim().isNotEmpty())
             for (const auto& tag : parseTagText (tagBox.getText()))
                 v.tags.addIfNotAlreadyThere (tag);
-        v.description = descriptionBox.getText().trim();
+        const auto typed = descriptionBox.getText();
+        v.description = (typed == shownDescription ? givenDescription : typed).trim();
         return v;
     }
 

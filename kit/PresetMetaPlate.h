@@ -52,6 +52,14 @@ namespace zelk
 
         static constexpr int cardWidth = 480, cardHeight = 296;
 
+        // The most characters the name box holds: no preset is saved under a
+        // longer name (the store keeps file names to 200 bytes).
+        static constexpr int maxNameLength = 200;
+
+        // The most characters of a given description the description box
+        // shows: far more than one line holds, far fewer than a file may.
+        static constexpr int maxDescriptionShown = 1000;
+
         // Covers the host with a plate laid out at 1 / scale of the host's
         // size and shown at scale; focuses the name box (new preset) or the
         // description box. The plate belongs to itself.
@@ -131,6 +139,7 @@ namespace zelk
         Options options;
         std::function<void (const Values&)> onSave;
         Box nameBox, descriptionBox, tagBox;
+        juce::String givenDescription, shownDescription;   // as given, and as the box got it
         juce::StringArray tags;
         int categoryIndex = 0;
         bool addingTag = false;

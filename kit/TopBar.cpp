@@ -288,7 +288,7 @@ namespace zelk
         {
             g.setFont (typeface (2, 16.0f, 0.08f));
             g.setColour (kTopBarText);
-            g.drawFittedText (title, 44, 8, juce::roundToInt (a), 23, juce::Justification::centredLeft, 1, 0.7f);
+            compat::drawFittedLine (g, title, { 44, 8, juce::roundToInt (a), 23 }, juce::Justification::centredLeft, 0.7f);
         }
 
         // Name well.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <unordered_set>
 
 namespace sotrand::presets
 {
@@ -270,7 +271,9 @@ juce::StringArray parseTags (const juce::String& text)
     juce::StringArray tokens;
     tokens.addTokens (text, ",;", "\"");
 
+    // A file may hold thousands of tags: repeats are found by hash.
     juce::StringArray tags;
+    std::unordered_set<juce::String> kept;
     for (auto token : tokens)
     {
         token = token.trim();
@@ -278,7 +281,7 @@ juce::StringArray parseTags (const juce::String& text)
             token = token.substring (1);
         token = token.trim().toLowerCase();
 
-        if (token.isNotEmpty() && ! tags.contains (token, false))
+        if (token.isNotEmpty() && kept.insert (token).second)
             tags.add (token);
     }
     return tags;

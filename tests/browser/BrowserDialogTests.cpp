@@ -181,6 +181,29 @@ TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
     EXPECT_EQ (f.rec.closes, 2);
 }
 
+// A search typed in one burst, with Down and Return right behind it: the box
+// announces its change by a posted message, which has not arrived when the
+// keys act, so the keys must see the box's text itself.
+TEST (BrowserDialogs, KeysTypedInOneBurstActOnTheTypedSearch)
+{
+    Fixture f;
+    f.rec.current = "F:Init";
+    zelk::PresetBrowser b (f.rec.callbacks());
+    b.setSize (1180, 560);
+    runLoop (20);
+    auto& box = b.searchBox();
+
+    for (auto c : juce::String ("snare"))
+        ASSERT_TRUE (type (box, juce::KeyPress (c, {}, c)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::returnKey)));
+
+    EXPECT_EQ (box.getText(), "snare");
+    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), "F:Snare Plate");
+    EXPECT_EQ (f.rec.closes, 1);
+    runLoop (50);
+}
+
 TEST (BrowserDialogs, DeletingTheLoadedUserPresetOverRealFiles)
 {
     sotrand::presets::presetFolder().deleteRecursively();

@@ -204,7 +204,7 @@ TEST (BrowserModel, CountsIgnoreSearchAndTheFactoryUserFilter)
     auto m = loaded();
     m.favourites = { "F:Init", "U:My Hall", "F:Nobody" };
     m.getRecent = [] { return juce::StringArray { "F:Vox Hall", "F:Vox Hall", "U:Drum Thing" }; };
-    m.search = "zzz";
+    m.searchText = [] { return juce::String ("zzz"); };
     m.pressFactory();
 
     const std::pair<const char*, int> expected[] {
@@ -317,7 +317,7 @@ TEST (BrowserModel, ArrowKeysMoveTheSelectionAndScrollIt)
     }
 
     auto empty = loaded (numbered (20));
-    empty.search = "nothing like this";
+    empty.searchText = [] { return juce::String ("nothing like this"); };
     EXPECT_EQ (empty.moveSelection (1, 8), nullptr);
 }
 

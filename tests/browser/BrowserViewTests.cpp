@@ -1,6 +1,7 @@
 // The browser as a person meets it: its layout and pixels at the editor's
 // size, mouse, wheel and keys, the row menu and the two dialogs.
 #include "BrowserDriver.h"
+#include "HangGuard.h"
 
 #include "kit/Theme.h"
 
@@ -174,6 +175,76 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     runLoop (50);
     EXPECT_EQ (asked, juce::Array<bool> ({ true, true }));
     EXPECT_FALSE (b.keepOpenKey().selected);
+}
+
+TEST (BrowserView, TheFooterTagLine)
+{
+    struct Case { juce::StringArray tags; const char* line; };
+    const Case cases[] {
+        { {}, "" },
+        { { "hall" }, "#hall" },
+        { { "Hall", " dark ", "", "  ", "Wide" }, "#hall  #dark  #wide" },
+        { { "a #b", "#c" }, "#a  #b  ##c" },
+        { { "two  #marks #here" }, "#two   #marks  #here" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (zelk::PresetBrowser::tagLine (c.tags), juce::String (c.line)) << c.tags.joinIntoString ("|");
+}
+
+// A row with thousands of tags, or texts of any length, is selected and
+// painted as fast as any other; the footer follows the selection and the rows.
+TEST (BrowserView, HugeMetadataPaintsQuicklyAndTheFooterFollows)
+{
+    juce::StringArray manyTags;
+    for (int i = 0; i < 20000; ++i)
+        manyTags.add ("tag" + juce::String (i));
+    const auto longText = juce::String::repeatedString ("Very long text ", 14000);
+
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        SCOPED_TRACE (variant == 0 ? "tags" : "long texts");
+        quarne::test::BrowserRecorder rec;
+        auto& mine = rec.items.back();
+        ASSERT_TRUE (mine.user);
+        if (variant == 0)
+            mine.tags = manyTags;
+        else
+            mine.category = mine.description = longText;
+        rec.current = mine.key();
+        zelk::PresetBrowser b (rec.callbacks());
+        b.setSize (1180, 560);
+
+        const auto took = quarne::test::timedCall ([&] {
+            for (int i = 0; i < 16; ++i)
+            {
+                b.keyPressed (juce::KeyPress (i % 2 == 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey));
+                snapshot (b);
+            }
+        }, "eight steps off the row and back");
+        EXPECT_LT (took.count(), 1000.0);
+        ASSERT_EQ (b.selectedItem()->key(), rec.items.back().key());
+
+        // The footer shows the selected row's texts as they are now.
+        const juce::Rectangle<int> footer (28, 560 - 66, 500, 66);
+        const auto footerOf = [&] { return snapshot (b).getClippedImage (footer).createCopy(); };
+        const auto before = footerOf();
+        rec.items.back().tags = { "changed" };
+        rec.items.back().description = "Changed.";
+        b.refresh();
+        const auto refreshed = footerOf();
+        b.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+        const auto other = footerOf();
+        const auto differ = [] (const juce::Image& x, const juce::Image& y)
+        {
+            for (int py = 0; py < x.getHeight(); ++py)
+                for (int px = 0; px < x.getWidth(); ++px)
+                    if (x.getPixelAt (px, py) != y.getPixelAt (px, py))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE (differ (before, refreshed)) << "refreshed rows";
+        EXPECT_TRUE (differ (refreshed, other)) << "another row";
+    }
 }
 
 TEST (BrowserView, StarTogglesTheFavouriteOnly)

@@ -362,3 +362,32 @@ TEST (EditorOverlays, TheBrowsersKeepOpenKeyWritesTheSetting)
     EXPECT_TRUE (zelk::settings::get()->getBoolValue ("presetKeepOpen", false));
     EXPECT_TRUE (rig.e().browser->keepOpenKey().selected);
 }
+
+// A change the Platform announces (as after rewriting preset files, with
+// nothing else on the screen changing) repaints the open browser.
+TEST (EditorOverlays, APlatformChangeRepaintsTheOpenBrowser)
+{
+    struct PaintCounter : juce::Component
+    {
+        PaintCounter() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    Rig rig;
+    rig.e().panel.setVisible (false);   // its meters would repaint the area under the list
+    rig.e().showPresetBrowser (true);
+    auto& b = *rig.e().browser;
+    PaintCounter counter;
+    b.addAndMakeVisible (counter);
+    counter.setBounds (b.getLocalBounds().reduced (300, 200));
+    pump (300);
+    counter.paints = 0;
+    pump (300);
+    ASSERT_EQ (counter.paints, 0) << "the list stands still by itself";
+
+    rig.processor.platform.broadcaster.sendChangeMessage();
+    pump (300);
+    EXPECT_GT (counter.paints, 0);
+    b.removeChildComponent (&counter);
+}

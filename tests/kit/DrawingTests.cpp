@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "Pixels.h"
 #include "kit/Compat.h"
 #include "kit/Drawing.h"
@@ -224,5 +225,108 @@ namespace
 
         juce::Image empty;
         zelk::topBarSheen (empty, -1); // nothing to do, nothing to crash
+    }
+
+    //==========================================================================
+    // One line of text: control characters as spaces, and laid out no
+    // further than the line can show.
+    TEST (OneLine, ControlCharactersBecomeSpaces)
+    {
+        const auto font = zelk::typeface (1, 16.0f, 0.03f);
+        struct Case { const char* text; const char* shown; };
+        const Case cases[] {
+            { "Plate", "Plate" },
+            { "Two\nlines", "Two lines" },
+            { "CR\r\nLF", "CR  LF" },
+            { "Tab\there", "Tab here" },
+            { "Bell\x07 esc\x1b[2J del\x7f", "Bell  esc [2J del " },
+            { "C1\xc2\x85next \xc2\x9f", "C1 next  " },
+            { "Caf\xc3\xa9 \xe2\x98\x85 \xc2\xa0kept", "Caf\xc3\xa9 \xe2\x98\x85 \xc2\xa0kept" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (zelk::compat::oneLine (juce::String::fromUTF8 (c.text), font, 1000.0f), juce::String::fromUTF8 (c.shown))
+                << c.text;
+
+        // Text with nothing to change is handed back as it is.
+        const juce::String plain ("Big Hall");
+        EXPECT_EQ (zelk::compat::oneLine (plain, font, 1000.0f).getCharPointer().getAddress(), plain.getCharPointer().getAddress());
+
+        EXPECT_EQ (zelk::compat::oneLine ("a\nbcdef", 3), "a b");
+        EXPECT_EQ (zelk::compat::oneLine ("abc", 0), "");
+    }
+
+    // The cut rests on this: no character a name is made of advances less
+    // than 0.075 of the font's height, in any of the kit's faces.
+    TEST (OneLine, NoGlyphIsNarrowerThanTheCutAssumes)
+    {
+        std::vector<juce::Font> fonts;
+        for (int index = 0; index < 7; ++index)
+            fonts.push_back (zelk::typeface (index, 20.0f, 0.0f));
+        fonts.push_back (zelk::compat::fallbackFontFor (fonts.front()));
+
+        for (const auto& font : fonts)
+            for (juce::juce_wchar c = 0x20; c < 0x250; ++c)
+            {
+                // Controls are spaces by then; a soft hyphen is a format mark with no width.
+                if ((c >= 0x7f && c <= 0x9f) || c == 0xad)
+                    continue;
+                const auto ch = juce::String::charToString (c);
+                EXPECT_GE (zelk::compat::textWidth (font, ch), 0.075f * font.getHeight())
+                    << font.getTypefaceName() << " U+" << juce::String::toHexString ((int) c);
+            }
+    }
+
+    // Text cut to what shows draws the very pixels of the whole text: the
+    // same glyphs, the same ellipsis, at every placement.
+    TEST (OneLine, ACutLineDrawsLikeTheWholeOne)
+    {
+        const auto whole = juce::String::repeatedString ("Long hall with a dark tail, ", 400);
+        const auto same = [] (const juce::Image& a, const juce::Image& b)
+        {
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+            return true;
+        };
+
+        for (int index : { 1, 2, 4 })
+            for (float height : { 8.5f, 12.5f, 19.0f })
+                for (auto j : { juce::Justification::centredLeft, juce::Justification::centred, juce::Justification::centredRight })
+                {
+                    const auto font = zelk::typeface (index, height, 0.06f);
+                    const auto draw = [&] (bool cut, bool fitted)
+                    {
+                        return kittest::render (300, 30, 2.0f, [&] (juce::Graphics& g) {
+                            g.setFont (font);
+                            g.setColour (Colours::white);
+                            if (fitted)
+                                cut ? zelk::compat::drawFittedLine (g, whole, { 10, 0, 280, 30 }, j, 0.7f)
+                                    : g.drawFittedText (whole, { 10, 0, 280, 30 }, j, 1, 0.7f);
+                            else
+                                cut ? zelk::compat::drawText (g, whole, { 10.0f, 0.0f, 280.0f, 30.0f }, j, true)
+                                    : g.drawText (whole, juce::Rectangle<float> { 10.0f, 0.0f, 280.0f, 30.0f }, j, true);
+                        });
+                    };
+                    EXPECT_TRUE (same (draw (true, false), draw (false, false))) << index << " " << height << " " << (int) j;
+                    EXPECT_TRUE (same (draw (true, true), draw (false, true))) << index << " fitted " << height << " " << (int) j;
+                }
+    }
+
+    TEST (OneLine, AVeryLongLineCostsLittle)
+    {
+        const auto whole = juce::String::repeatedString ("Long hall ", 20000);
+        juce::Image image (juce::Image::ARGB, 400, 30, true);
+        juce::Graphics g (image);
+        g.setFont (zelk::typeface (1, 16.0f, 0.03f));
+        g.setColour (Colours::white);
+        const auto took = quarne::test::timedCall ([&] {
+            for (int i = 0; i < 10; ++i)
+            {
+                zelk::compat::drawText (g, whole, { 0.0f, 0.0f, 400.0f, 30.0f }, juce::Justification::centredLeft, true);
+                zelk::compat::drawFittedLine (g, whole, { 0, 0, 400, 30 }, juce::Justification::centred, 0.7f);
+            }
+        }, "ten long lines");
+        EXPECT_LT (took.count(), 100.0);
     }
 }

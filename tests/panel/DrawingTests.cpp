@@ -283,3 +283,37 @@ TEST (PanelDrawing, CosmicDrawsNoEarlyReflections)
         EXPECT_EQ (reflectionPixels (rig.render()) > 0, family != 2) << family;
     }
 }
+
+// The current preset's name between the screen's arrows: a label, in the
+// arrows' colour, on one line whatever it holds.
+TEST (PanelDrawing, ThePresetNameIsALabelOnOneLine)
+{
+    PanelRig rig;
+    rig.setPlain ("active", 1.0f);
+    rig.setPlain ("bypass", 0.0f);
+    const auto prev = varToRect (layout()["screen"]["prev"]);
+    const auto next = varToRect (layout()["screen"]["next"]);
+    const auto nameArea = juce::Rectangle<float> (prev.getRight() + 2.0f, prev.getY(), next.getX() - prev.getRight() - 4.0f,
+                                                  prev.getHeight()).toNearestInt();
+
+    const auto render = [&] (const juce::String& name)
+    {
+        rig.processor.platform.setIdentity ({ name, sotrand::file, 0 }, false);
+        return rig.render (2.0f);
+    };
+
+    // The most strongly inked pixel of the name is the label colour.
+    const auto image = render ("HALL");
+    juce::Colour strongest;
+    for (int y = nameArea.getY() * 2; y < nameArea.getBottom() * 2; ++y)
+        for (int x = nameArea.getX() * 2; x < nameArea.getRight() * 2; ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > strongest.getPerceivedBrightness())
+                strongest = c;
+    const auto off = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b); };
+    EXPECT_LE (juce::jmax (off (strongest.getRed(), kPanelLabel.getRed()), off (strongest.getGreen(), kPanelLabel.getGreen()),
+                           off (strongest.getBlue(), kPanelLabel.getBlue())), 8)
+        << strongest.toDisplayString (true);
+
+    // Line breaks and control characters draw as spaces would.
+    EXPECT_EQ (hashOf (render ("One\nTwo\r\nThree\tFour\x01")), hashOf (render ("One Two  Three Four ")));
+}

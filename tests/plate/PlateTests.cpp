@@ -187,6 +187,47 @@ TEST (Plate, TheResultIsTrimmedAndHoldsTagTextNotYetCommitted)
     EXPECT_EQ (v.description, "Clear.");
 }
 
+// A name or description from a file or a host state may be of any length
+// and hold line breaks: the boxes show one line, the name box no more than a
+// preset can be saved under, and a description left alone comes back whole.
+TEST (Plate, BoxesShowOneLineAndNoMoreThanTheyCanUse)
+{
+    const auto longName = juce::String::repeatedString ("Long name ", 20000);
+    const auto longDescription = juce::String::repeatedString ("Described at length. ", 10000);
+    const auto brokenName = juce::String ("One\nTwo\r\nThree\tFour") + juce::String::charToString (0x1b) + "Five";
+
+    struct Case { juce::String name, description, shownName, shownDescription; };
+    const Case cases[] {
+        { longName, longDescription, longName.substring (0, PresetMetaPlate::maxNameLength),
+          longDescription.substring (0, PresetMetaPlate::maxDescriptionShown) },
+        { brokenName, "Text\nwith\x01 breaks", "One Two  Three Four Five", "Text with  breaks" },
+        { "Vocal Hall", "Clear.", "Vocal Hall", "Clear." },
+    };
+    for (const auto& c : cases)
+    {
+        Scene scene (true, { c.name, "Vocals", { "hall" }, c.description });
+        auto& nameBox = scene.plate->getNameBox();
+        auto& descriptionBox = scene.plate->getDescriptionBox();
+        EXPECT_EQ (nameBox.getText(), c.shownName);
+        EXPECT_EQ (descriptionBox.getText(), c.shownDescription);
+
+        // Untouched, the description is reported as given; the name as shown.
+        auto v = scene.plate->values();
+        EXPECT_EQ (v.name, c.shownName.trim());
+        EXPECT_EQ (v.description, c.description.trim());
+
+        // What the user changes is what the box holds.
+        descriptionBox.moveCaretToEnd();
+        descriptionBox.insertTextAtCaret ("!");
+        EXPECT_EQ (scene.plate->values().description, (c.shownDescription + "!").trim());
+
+        // The name box takes no more than a preset's name.
+        nameBox.moveCaretToEnd();
+        nameBox.insertTextAtCaret (juce::String::repeatedString ("x", 300));
+        EXPECT_EQ (nameBox.getTotalNumChars(), PresetMetaPlate::maxNameLength);
+    }
+}
+
 TEST (Plate, CategoriesFallBackToTheFirstAndToUser)
 {
     struct Case { juce::StringArray categories; juce::String given, shown; };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "TestHome.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
@@ -270,6 +271,25 @@ TEST_F (UserPresets, MetaAttributes)
     EXPECT_TRUE (p->meta.tags.isEmpty());
 
     EXPECT_EQ (parseTags ("\"a,b\", ##C ; # d"), juce::StringArray ("\"a,b\"", "c", "d"));
+}
+
+// A file may carry thousands of tags: they are read in time that grows with
+// their number, with repeats dropped and the order of first appearance kept.
+TEST_F (UserPresets, ThousandsOfTagsAreReadInLinearTime)
+{
+    juce::StringArray typed, expected;
+    for (int i = 0; i < 20000; ++i)
+    {
+        typed.add ("#T" + juce::String (i));
+        typed.add (" t" + juce::String (i) + " ");
+        expected.add ("t" + juce::String (i));
+    }
+    const auto text = typed.joinIntoString (", ");
+
+    juce::StringArray tags;
+    const auto took = quarne::test::timedCall ([&] { tags = parseTags (text); }, "40,000 tags");
+    EXPECT_EQ (tags, expected);
+    EXPECT_LT (took.count(), 500.0);
 }
 
 TEST_F (UserPresets, ListingIsNaturalAndIgnoresTheExtensionCase)

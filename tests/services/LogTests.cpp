@@ -75,6 +75,17 @@ TEST_F (Log, EachMessageIsOneStampedLineWithoutCarriageReturns)
     EXPECT_EQ (lines[1].substring (kStampBytes), "next");
 }
 
+// A name read from a file or a host state may hold any character: none that
+// a terminal or viewer would act on reaches the log.
+TEST_F (Log, ControlCharactersBecomeSpaces)
+{
+    writeLogLine (juce::String::fromUTF8 ("tab\tbell\x07" "esc\x1b[2Jdel\x7f" "c1\xc2\x85" "caf\xc3\xa9 \xe2\x86\x92 kept"));
+
+    const auto lines = logLines (logFile());
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_EQ (lines[0].substring (kStampBytes), juce::String::fromUTF8 ("tab bell esc [2Jdel c1 caf\xc3\xa9 \xe2\x86\x92 kept"));
+}
+
 TEST_F (Log, RotatesOnlyWhenTheLineWouldPassTheLimit)
 {
     struct Case { juce::int64 logBytes; int lineBytes; bool rotates; };
