@@ -692,7 +692,14 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 juce::String PresetBrowser::getTooltip()
 {
     const auto index = rowAt (getMouseXYRelative());
-    return index < 0 ? juce::String() : visibleItems()[(size_t) index].description;
+    if (index < 0)
+        return {};
+
+    // A tooltip wraps what it is given: a description from a file of any
+    // length is cut to what fits a tooltip's few lines before it is laid out.
+    const auto& description = visibleItems()[(size_t) index].description;
+    const auto shown = compat::oneLine (description, maxTooltipCharacters);
+    return shown.length() < description.length() ? shown + juce::String::fromUTF8 ("\xe2\x80\xa6") : shown;
 }
 
 void PresetBrowser::textEditorTextChanged (juce::TextEditor&)

@@ -69,7 +69,9 @@ namespace zelk
         void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
         bool keyPressed (const juce::KeyPress& key) override;
 
+        // The description of the row under the mouse, cut to this many characters.
         juce::String getTooltip() override;
+        static constexpr int maxTooltipCharacters = 1000;
 
         void textEditorTextChanged (juce::TextEditor&) override;
         void textEditorEscapeKeyPressed (juce::TextEditor&) override;

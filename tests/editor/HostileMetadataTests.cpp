@@ -238,6 +238,26 @@ TEST (HostileMetadata, FromThePresetsFolder)
                    }, what + ": browser selection").count(), kBudgetMs);
         ASSERT_EQ (b.selectedItem()->key(), "U:Hostile");
         EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, what + ": browser refresh").count(), kBudgetMs);
+
+        // The mouse passes down the rows: each tooltip is the row's
+        // description, cut to what a tooltip shows, and lays out at once.
+        int tips = 0;
+        EXPECT_LT (timedCall ([&] {
+                       for (int y = 0; y < b.getHeight(); y += 6)
+                       {
+                           juce::Desktop::setMousePosition (b.localPointToGlobal (juce::Point<int> (b.getWidth() / 2, y)));
+                           if (const auto tip = b.getTooltip(); tip.isNotEmpty())
+                           {
+                               ++tips;
+                               EXPECT_LE (tip.length(), zelk::PresetBrowser::maxTooltipCharacters + 1);
+                               const auto bounds = rig.e().tooltipLook.getTooltipBounds (tip, {}, { 0, 0, 1280, 1024 });
+                               juce::Image image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+                               juce::Graphics g (image);
+                               rig.e().tooltipLook.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+                           }
+                       }
+                   }, what + ": row tooltips").count(), kBudgetMs);
+        EXPECT_GT (tips, 0) << "the mouse passed over rows";
         saveShot (b, "hostile-browser-" + juce::String (h.what).replaceCharacters (" ,", "--"));
         rig.e().closeOverlay();
 
