@@ -38,6 +38,16 @@ namespace
             e.browser->remove (copy);
     }
 
+    // A right-click at a point of the component, as its window delivers it.
+    void rightClick (juce::Component& c, juce::Point<int> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        c.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(),
+                                       juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       &c, &c, now, p.toFloat(), now, 1, false));
+    }
+
     zelk::PresetMetaPlate* openPlate (QuarneEditor& e)
     {
         for (auto* child : e.view.getChildren())
@@ -82,6 +92,14 @@ namespace
         static const std::vector<Opener> all {
             { "main menu", [] (QuarneEditor& e) { e.showMainMenu(); } },
             { "control menu", [] (QuarneEditor& e) { e.showControlMenu ("decay"); } },
+            { "browser's row menu", [] (QuarneEditor& e) {
+                  e.showPresetBrowser (true);
+                  rightClick (*e.browser, { 400, 140 + 19 });
+              } },
+            { "search box's text menu", [] (QuarneEditor& e) {
+                  e.showPresetBrowser (true);
+                  rightClick (e.browser->searchBox(), { 20, 10 });
+              } },
             { "plate's category menu", [] (QuarneEditor& e) {
                   e.showSaveAs();
                   if (auto* plate = openPlate (e))
