@@ -124,7 +124,8 @@ namespace
         return window != nullptr && window->isVisible() && desktopWindows().contains (window.getComponent());
     }
 
-    // The host's and other plug-ins' looks change the default at any time.
+    // Another instance's editor, opening or closing, changes the default look
+    // of the process at any time.
     void changeTheDefaultLook()
     {
         juce::LookAndFeel_V4 other;
