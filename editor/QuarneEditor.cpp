@@ -18,24 +18,6 @@
 namespace
 {
     constexpr const char* kProductName = "QUARNE";
-
-    // Menus and message boxes drawn in a look must be gone before the look
-    // goes: they would keep painting with it.
-    void dismissWindowsIn (juce::LookAndFeel& look)
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-
-        auto& modal = *juce::ModalComponentManager::getInstance();
-        for (int i = modal.getNumModalComponents(); --i >= 0;)
-        {
-            if (auto* window = modal.getModalComponent (i); window != nullptr && &window->getLookAndFeel() == &look)
-            {
-                window->setLookAndFeel (nullptr);
-                window->setVisible (false);
-                window->exitModalState (0);
-            }
-        }
-    }
 }
 
 bool QuarneEditor::readSetting (const char* key, bool fallback)
@@ -162,8 +144,12 @@ QuarneEditor::~QuarneEditor()
     processor.undoManager.removeChangeListener (this);
     processor.platform.midiLearn.removeChangeListener (this);
 
+    // What this editor opened goes first, while the components it belongs to
+    // and the looks it is drawn in are still there; another instance's
+    // dialogs and menus stay open.
+    zelk::closeDialogsOf (*this);
+    menuLook.closeMenus();
     closeOverlay();
-    dismissWindowsIn (menuLook);
     fileChooser.reset();
     enableTooltipWindow (false);
 

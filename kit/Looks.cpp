@@ -29,6 +29,28 @@ namespace zelk
         setColour (juce::PopupMenu::highlightedBackgroundColourId, kThemeLine.withAlpha ((juce::uint8) 13));
     }
 
+    void MenuLook::preparePopupMenuWindow (juce::Component& window)
+    {
+        menuWindows.removeIf ([] (const auto& w) { return w == nullptr; });
+        menuWindows.add (&window);
+    }
+
+    // As PopupMenu::dismissAllActiveMenus does for every menu: out of the
+    // look, hidden, and out of the modal state, which deletes it.
+    void MenuLook::closeMenus()
+    {
+        for (int i = menuWindows.size(); --i >= 0;)
+        {
+            if (auto* window = menuWindows.getReference (i).getComponent())
+            {
+                window->setLookAndFeel (nullptr);
+                window->setVisible (false);
+                window->exitModalState (0);
+            }
+        }
+        menuWindows.clear();
+    }
+
     juce::Font menuFont() { return typeface (2, 11.5f, 0.12f); }
 
     void drawMenuText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

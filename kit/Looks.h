@@ -15,11 +15,18 @@ namespace zelk
         ZelkLookAndFeel();
     };
 
-    // Popup menus in the kit's style.
+    // Popup menus in the kit's style. It knows the menu windows it draws,
+    // so that its owner can close them before it goes (closeMenus).
     class MenuLook : public ZelkLookAndFeel
     {
     public:
         MenuLook();
+
+        // Closes at once every menu and sub-menu still open in this look;
+        // menus in other looks stay open.
+        void closeMenus();
+
+        void preparePopupMenuWindow (juce::Component& window) override;
 
         void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
                                                  const juce::PopupMenu::Options&) override;
@@ -33,6 +40,9 @@ namespace zelk
                                                    int& idealWidth, int& idealHeight,
                                                    const juce::PopupMenu::Options&) override;
         int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
+
+    private:
+        juce::Array<juce::Component::SafePointer<juce::Component>> menuWindows;
     };
 
     // The tooltip window's look: LookAndFeel_V4's tooltip drawing in the

@@ -279,7 +279,7 @@ void PresetBrowser::rename (const Item& item)
 
     const SafePointer<PresetBrowser> safe (this);
     const SafePointer<juce::AlertWindow> window (alert.get());
-    alert.release()->enterModalState (true, juce::ModalCallbackFunction::create ([safe, window, item] (int result)
+    showAlert (std::move (alert), juce::ModalCallbackFunction::create ([safe, window, item] (int result)
     {
         if (safe == nullptr || window == nullptr || result != 1)
             return;
@@ -291,7 +291,7 @@ void PresetBrowser::rename (const Item& item)
             return;
         safe->model.renamed (item, now);
         safe->refresh();
-    }), true);
+    }));
 }
 
 void PresetBrowser::remove (const Item& item)
@@ -301,7 +301,7 @@ void PresetBrowser::remove (const Item& item)
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     const SafePointer<PresetBrowser> safe (this);
-    alert.release()->enterModalState (true, juce::ModalCallbackFunction::create ([safe, item] (int result)
+    showAlert (std::move (alert), juce::ModalCallbackFunction::create ([safe, item] (int result)
     {
         if (safe == nullptr || result != 1)
             return;
@@ -309,7 +309,7 @@ void PresetBrowser::remove (const Item& item)
             safe->callbacks.remove (item);
         if (safe != nullptr)
             safe->refresh();
-    }), true);
+    }));
 }
 
 //==============================================================================

@@ -430,9 +430,12 @@ namespace zelk
 
     void PresetMetaPlate::showCategoryMenu()
     {
-        categoryMenu().showMenuAsync (juce::PopupMenu::Options()
-                                          .withTargetScreenArea (localAreaToGlobal (categoryField()))
-                                          .withMinimumWidth (148));
+        // In the plate's own look, so that whoever owns that look can close it.
+        auto menu = categoryMenu();
+        menu.setLookAndFeel (&getLookAndFeel());
+        menu.showMenuAsync (juce::PopupMenu::Options()
+                                .withTargetScreenArea (localAreaToGlobal (categoryField()))
+                                .withMinimumWidth (148));
     }
 
     //==============================================================================

@@ -89,3 +89,51 @@ TEST (Vst3MenuFlows, SaveAsThroughTheTopBarSurvivesTheHostState)
     EXPECT_EQ (restored->getStringAttribute ("presetName"), "My Hall");
     EXPECT_EQ (restored->getStringAttribute ("presetBank"), "user");
 }
+
+// The host closes the editor while the browser's delete question is open:
+// the question goes with the editor, the host carries on, nothing is deleted,
+// and an editor opened again works.
+TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+
+    // SAVE AS "Doomed": a user preset, current, and so selected in the browser.
+    s.editor->click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f));
+    pumpMessages (400);
+    typeText (*s.editor, "Doomed");
+    s.editor->key ("Return");
+    const auto file = scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/Doomed.quarne");
+    ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }));
+
+    // The name well opens the browser; its DELETE key, at (798, 510, 100, 36)
+    // of the 1180 x 560 content that sits at (16, 172) in the overlay, shown
+    // at 888 / 1180 in the view.
+    s.editor->click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
+    pumpMessages (400);
+    const auto browser = s.editor->screenshot();
+    const float e = 888.0f / 1180.0f;
+    s.editor->click (juce::roundToInt ((16.0f + 848.0f) * e * 0.95f), juce::roundToInt ((172.0f + 528.0f) * e * 0.95f));
+    const auto bounds = s.editor->screenBounds();
+    const juce::Rectangle<int> middle (bounds.getWidth() / 2 - 100, bounds.getHeight() / 2 - 40, 200, 80);
+    const auto changed = [&] (const x11::Pixels& before) {
+        const auto now = s.editor->screenshot();
+        int differing = 0;
+        for (int y = middle.getY(); y < middle.getBottom(); ++y)
+            for (int x = middle.getX(); x < middle.getRight(); ++x)
+                differing += now.at (x, y) != before.at (x, y);
+        return differing > middle.getWidth() * middle.getHeight() / 4;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return changed (browser); })) << "the delete question opened over the browser";
+    EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700),
+                                       "vst3-browser-delete-question").empty());
+
+    s.editor.reset();
+    pumpMessages (300);
+    const auto left = x11::capture (s.screen.display(), s.screen.root(), bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    EXPECT_LT (left.varied(), 0.01) << "no window of the editor is left on the screen";
+    EXPECT_TRUE (file.existsAsFile());
+
+    s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
+    EXPECT_TRUE (s.ready());
+}

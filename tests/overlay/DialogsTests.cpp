@@ -223,3 +223,68 @@ TEST_F (Dialogs, TheWindowTakesTheGivenLook)
     ASSERT_NE (openDialog(), nullptr);
     EXPECT_EQ (&openDialog()->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
 }
+
+TEST_F (Dialogs, NothingPointsAtAnOwnerThatWentFirst)
+{
+    // The owner goes while its dialog is open, the dialog is hidden and
+    // dismissed and waits to be deleted, and then the default look changes:
+    // the window lays itself out again and must not look for the owner.
+    const std::pair<const char*, std::function<void (juce::Component*)>> dialogs[] = {
+        { "message", [] (juce::Component* owner) { zelk::showMessage (owner, nullptr, "T", "M"); } },
+        { "question", [] (juce::Component* owner) { zelk::askYesNo (owner, nullptr, "Q", "?", "YES", "NO", [] {}); } },
+        { "update", [] (juce::Component* owner) { zelk::showUpdateAlert (owner, nullptr, update ("https://example.test/q.exe")); } },
+    };
+
+    for (const auto& [name, show] : dialogs)
+    {
+        SCOPED_TRACE (name);
+        auto owner = std::make_unique<juce::Component>();
+        owner->setBounds (100, 100, 600, 400);
+        owner->addToDesktop (0);
+        owner->setVisible (true);
+        show (owner.get());
+        auto* alert = openDialog();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getScreenBounds().getCentre(), owner->getScreenBounds().getCentre()) << "centred over its owner";
+
+        owner.reset();
+        alert->setVisible (false);
+        alert->exitModalState (0);
+        juce::LookAndFeel_V4 other;
+        juce::LookAndFeel::setDefaultLookAndFeel (&other);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        settle();
+        EXPECT_EQ (openDialog(), nullptr);
+    }
+}
+
+TEST_F (Dialogs, AnOwnerClosesItsOwnDialogsAndNoOthers)
+{
+    juce::Component owner, inside, other;
+    owner.addAndMakeVisible (inside);
+    int yes = 0;
+
+    zelk::showMessage (&owner, nullptr, "Mine", "M");
+    juce::Component::SafePointer<juce::Component> mine (openDialog());
+    zelk::askYesNo (&inside, nullptr, "Inside", "?", "YES", "NO", [&yes] { ++yes; });
+    juce::Component::SafePointer<juce::Component> fromInside (openDialog());
+    zelk::askYesNo (&other, nullptr, "Other", "?", "YES", "NO", [&yes] { ++yes; });
+    juce::Component::SafePointer<juce::Component> others (openDialog());
+    ASSERT_TRUE (mine != nullptr && fromInside != nullptr && others != nullptr);
+
+    zelk::closeDialogsOf (owner);
+    EXPECT_EQ (mine, nullptr) << "deleted at once";
+    EXPECT_EQ (fromInside, nullptr);
+    ASSERT_NE (others, nullptr);
+    EXPECT_TRUE (others->isShowing());
+    EXPECT_TRUE (others->isCurrentlyModal());
+    settle();
+    EXPECT_EQ (yes, 0);
+
+    // Nothing is left for the owner: a second call deletes nothing more.
+    zelk::closeDialogsOf (owner);
+    ASSERT_NE (others, nullptr);
+    others->exitModalState (1);
+    settle();
+    EXPECT_EQ (yes, 1);
+}
