@@ -1,5 +1,7 @@
 #include "Compat.h"
 
+#include "services/ControlCharacters.h"
+
 #if JUCE_LINUX && JUCE_MAJOR_VERSION < 8
  #include <ft2build.h>
  #include FT_FREETYPE_H
@@ -229,14 +231,6 @@ namespace zelk::compat
     }
    #endif
 
-    namespace
-    {
-        bool isControl (juce::juce_wchar c) noexcept
-        {
-            return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-        }
-    }
-
     juce::String oneLine (const juce::String& text, const juce::Font& font, float maxWidth)
     {
         // No glyph of the kit's fonts advances less than 0.075 of the font's
@@ -252,25 +246,7 @@ namespace zelk::compat
 
     juce::String oneLine (const juce::String& text, int maxCharacters)
     {
-        int count = 0;
-        bool clean = true;
-        auto p = text.getCharPointer();
-        for (; ! p.isEmpty() && count < maxCharacters; ++count)
-            clean = ! isControl (p.getAndAdvance()) && clean;
-
-        if (clean && p.isEmpty())
-            return text;
-
-        std::vector<juce::juce_wchar> chars;
-        chars.reserve ((size_t) count + 1);
-        p = text.getCharPointer();
-        for (int i = 0; i < count; ++i)
-        {
-            const auto c = p.getAndAdvance();
-            chars.push_back (isControl (c) ? (juce::juce_wchar) ' ' : c);
-        }
-        chars.push_back (0);
-        return juce::String (juce::CharPointer_UTF32 (chars.data()));
+        return support::controlsAsSpaces (text, maxCharacters);
     }
 
     void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,

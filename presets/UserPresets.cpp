@@ -4,6 +4,7 @@
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
 #include "services/BoundedXml.h"
+#include "services/ControlCharacters.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -20,16 +21,11 @@ namespace
     // common file systems, whatever the script of the name.
     constexpr int kMaxNameBytes = 200;
 
-    bool isControl (juce::juce_wchar c) noexcept
-    {
-        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-    }
-
    #if JUCE_WINDOWS
     bool hasControl (const juce::String& s)
     {
         for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-            if (isControl (*p))
+            if (zelk::support::isControlCharacter (*p))
                 return true;
         return false;
     }
@@ -40,7 +36,7 @@ namespace
         juce::String out;
         out.preallocateBytes (s.getNumBytesAsUTF8());
         for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-            if (! isControl (*p))
+            if (! zelk::support::isControlCharacter (*p))
                 out << juce::String::charToString (*p);
         return out;
     }

@@ -1,5 +1,6 @@
 #include "services/Log.h"
 
+#include "services/ControlCharacters.h"
 #include "services/Settings.h"
 
 #include <mutex>
@@ -17,23 +18,9 @@ namespace zelk::support
             return m;
         }
 
-        // Line breaks, and every other control character, become spaces: an
-        // entry stays on one line, and a name from a file or a host state
-        // cannot put terminal controls into the log.
-        juce::String oneLine (const juce::String& message)
-        {
-            juce::MemoryOutputStream out;
-            for (auto p = message.getCharPointer(); ! p.isEmpty();)
-            {
-                const auto c = p.getAndAdvance();
-                out.appendUTF8Char (c < 0x20 || (c >= 0x7f && c <= 0x9f) ? (juce::juce_wchar) ' ' : c);
-            }
-            return out.toUTF8();
-        }
-
         std::string makeLine (const juce::String& message)
         {
-            const auto text = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S ") + oneLine (message);
+            const auto text = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S ") + controlsAsSpaces (message);
             auto line = text.toStdString();
 
             // Cut on a character boundary so that the line stays valid UTF-8.
