@@ -171,6 +171,51 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
     }
 }
 
+// The desktop's opener still runs at its answer time and so counts as
+// showing the manual; when it then fails (no application opens PDFs), the
+// next copy and then the web manual open, once. One that runs on, or ends
+// well, leaves it at that.
+TEST_F (Manual, AnOpenerThatFailsAfterItsAnswerTimeFallsBackThen)
+{
+    sotrand::ui::manualAccess().openDocument = previousAccess.openDocument;
+    putPdf (documents);
+    putPdf (programs);
+
+    const auto inDocuments = "1:" + manualIn (documents).getFullPathName();
+    const auto inPrograms = "1:" + manualIn (programs).getFullPathName();
+    const struct { const char* name; int exitCode; bool ends; juce::StringArray tried; bool web; } cases[] {
+        { "fails later: the program-files copy, then the web manual", 3, true, { inDocuments, inPrograms }, true },
+        { "ends well later: nothing more", 0, true, { inDocuments }, false },
+        { "runs on: nothing more", 0, false, { inDocuments }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pagesOpened.clear();
+        quarne::test::StandInOpener standIn (c.exitCode, true, 300);
+
+        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", std::chrono::seconds (20));
+        ASSERT_TRUE (standIn.waitForStarts (1));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (800); // well past the answer time
+        EXPECT_TRUE (pagesOpened.isEmpty()) << "taken as shown while it runs";
+        EXPECT_EQ (standIn.arguments(), juce::StringArray (inDocuments));
+
+        if (c.ends)
+        {
+            standIn.release();
+            ASSERT_TRUE (quarne::test::pumpUntil ([&] {
+                return standIn.pids().size() >= c.tried.size() && ! standIn.anyLeft() && pagesOpened.isEmpty() != c.web;
+            }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (600); // time for a second fallback, which must not come
+            EXPECT_FALSE (standIn.anyLeft()) << "every opener reaped, no zombie";
+        }
+
+        EXPECT_EQ (standIn.arguments(), c.tried);
+        EXPECT_EQ (pagesOpened, c.web ? juce::StringArray ("https://www.zelkdsp.com/quarne/manual") : juce::StringArray());
+    }
+}
+
 TEST_F (Manual, OpenablePdfsAreRegularNonExecutableFiles)
 {
     const auto f = putPdf (documents);
