@@ -78,7 +78,11 @@ namespace sotrand::ui
                 return juce::Array<juce::File> { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                  juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory) };
             },
-            [] (const juce::File& file, zelk::DesktopOpened done) { zelk::openWithDesktop (file, std::move (done)); }
+            [] (const juce::File& file, zelk::DesktopOpened done) {
+                // A manual taken as shown while the desktop still searched
+                // for a viewer is offered elsewhere when the search fails.
+                zelk::openWithDesktop (file, std::move (done), zelk::LateFailure::heard);
+            }
         };
         return access;
     }

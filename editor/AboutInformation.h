@@ -29,7 +29,8 @@ namespace sotrand::ui
     // documents folder first and then the program-files folder; only a
     // regular, non-executable file that is a PDF is handed to the opener. When
     // none opens, the web manual goes to the browser (zelk::urlOpener).
-    // Returns at once: the next place is tried when the desktop answers.
+    // Returns at once: the next place is tried when the desktop answers
+    // that it did not open one, also after it first seemed to.
     void openManual();
 
     // Where openManual looks and how it opens a document, process-wide so
@@ -39,7 +40,8 @@ namespace sotrand::ui
         std::function<juce::Array<juce::File>()> baseFolders; // searched in order
 
         // Hands a document or folder to the desktop and returns at once; the
-        // callback (which may be empty) hears later whether it opened.
+        // callback (which may be empty) hears later whether it opened, and
+        // after true may hear false when the desktop fails after all.
         std::function<void (const juce::File&, zelk::DesktopOpened)> openDocument;
     };
 

@@ -326,6 +326,11 @@ void QuarneEditor::layoutChildren()
     setResizeLimits (650, 484, 1733, 1292);
     if (auto* aspect = getConstrainer())
         aspect->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+
+    // The corner (made again with the limits) only resizes: the keyboard
+    // focus stays in the box the user is typing in.
+    if (resizableCorner != nullptr)
+        resizableCorner->setMouseClickGrabsKeyboardFocus (false);
 }
 
 void QuarneEditor::parentHierarchyChanged()

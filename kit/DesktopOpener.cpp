@@ -29,7 +29,9 @@ namespace zelk
         juce::ChildProcess process;
         juce::uint32 started = 0;
         juce::uint32 answerMs = 0;
-        DesktopOpened done; // empty once answered
+        DesktopOpened done;       // empty once nothing more is to be heard
+        bool answered = false;    // taken as opened while still running
+        bool lateFailureHeard = false;
     };
 
     DesktopOpenerSettings& desktopOpenerSettings()
@@ -64,7 +66,7 @@ namespace zelk
         // One not reaped in time is left to the host rather than waited for.
     }
 
-    void DesktopOpeners::open (const juce::String& target, DesktopOpened done)
+    void DesktopOpeners::open (const juce::String& target, DesktopOpened done, LateFailure late)
     {
        #if JUCE_LINUX || JUCE_BSD
         const auto& settings = desktopOpenerSettings();
@@ -80,9 +82,11 @@ namespace zelk
         opener->started = juce::Time::getMillisecondCounter();
         opener->answerMs = (juce::uint32) juce::jmax (0, settings.answerMs);
         opener->done = std::move (done);
+        opener->lateFailureHeard = late == LateFailure::heard;
         openers.push_back (std::move (opener));
         schedule();
        #else
+        juce::ignoreUnused (late);
         const auto opened = juce::Process::openDocument (target, {});
         if (done)
             done (opened);
@@ -101,16 +105,19 @@ namespace zelk
             // ChildProcess reads an opener that a signal ended as code 0.
             if (! o.process.isRunning())
             {
-                if (o.done)
-                    answers.emplace_back (std::move (o.done), o.process.getExitCode() == 0);
+                const auto ended = o.process.getExitCode() == 0;
+                if (o.done && ! (o.answered && ended))
+                    answers.emplace_back (std::move (o.done), ended);
                 it = openers.erase (it);
                 continue;
             }
 
-            if (o.done && now - o.started >= o.answerMs)
+            if (o.done && ! o.answered && now - o.started >= o.answerMs)
             {
-                answers.emplace_back (std::move (o.done), true);
-                o.done = nullptr;
+                o.answered = true;
+                answers.emplace_back (o.done, true);
+                if (! o.lateFailureHeard)
+                    o.done = nullptr;
             }
 
             ++it;
@@ -131,16 +138,16 @@ namespace zelk
             return;
         }
 
-        const auto awaited = std::any_of (openers.begin(), openers.end(), [] (const auto& o) { return o->done != nullptr; });
+        const auto awaited = std::any_of (openers.begin(), openers.end(), [] (const auto& o) { return o->done != nullptr && ! o->answered; });
         const auto interval = awaited ? kAnswerPollMs : kReapPollMs;
 
         if (getTimerInterval() != interval)
             startTimer (interval);
     }
 
-    void openWithDesktop (const juce::File& file, DesktopOpened done)
+    void openWithDesktop (const juce::File& file, DesktopOpened done, LateFailure late)
     {
-        SharedOpeners::getInstance()->open (file.getFullPathName(), std::move (done));
+        SharedOpeners::getInstance()->open (file.getFullPathName(), std::move (done), late);
     }
 
     void openWithDesktop (const juce::URL& address, DesktopOpened done)

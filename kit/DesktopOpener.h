@@ -29,6 +29,11 @@ namespace zelk
     // Whether the desktop opened the document; called on the message thread.
     using DesktopOpened = std::function<void (bool opened)>;
 
+    // Whether an opener taken as opened, because it still ran at the answer
+    // time, is heard once more when it then ends with a failure after all
+    // (xdg-open with nothing to show a document gives up only after seconds).
+    enum class LateFailure { ignored, heard };
+
     class DesktopOpeners : private juce::Timer
     {
     public:
@@ -41,9 +46,11 @@ namespace zelk
         // Starts the opener for a path or address and returns at once. done
         // hears true when the opener ends with code 0 or is still running
         // after the answer time, false when it ends with another code or
-        // cannot start (then before open returns). The opener is watched
-        // until it ends either way.
-        void open (const juce::String& target, DesktopOpened done = {});
+        // cannot start (then before open returns). With late failures heard,
+        // one that answered true by running on and then ends with another
+        // code than 0 is heard again, false. The opener is watched until it
+        // ends either way.
+        void open (const juce::String& target, DesktopOpened done = {}, LateFailure late = LateFailure::ignored);
 
         // Openers started and not yet ended.
         int running() const noexcept { return (int) openers.size(); }
@@ -61,6 +68,6 @@ namespace zelk
 
     // Open through the process-wide watcher, which lives until JUCE shuts
     // down (when the plug-in is unloaded).
-    void openWithDesktop (const juce::File& file, DesktopOpened done = {});
+    void openWithDesktop (const juce::File& file, DesktopOpened done = {}, LateFailure late = LateFailure::ignored);
     void openWithDesktop (const juce::URL& address, DesktopOpened done = {});
 }

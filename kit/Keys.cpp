@@ -73,6 +73,8 @@ namespace zelk::parts
     ToolKey::ToolKey (const juce::String& name, bool lights) : juce::Button (name), lightsWhenOn (lights)
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        // It draws no focus, so it takes none: Return or Space would press it unseen.
+        setWantsKeyboardFocus (false);
     }
 
     void ToolKey::paintButton (juce::Graphics& g, bool over, bool down)

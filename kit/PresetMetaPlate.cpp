@@ -23,6 +23,16 @@ namespace zelk
 
         juce::String addTagText() { return "+ ADD TAG"; }
 
+        // The tag box's limit is per tag: commas split tags only once the
+        // box reports its change, after a whole paste or burst of keys is in.
+        struct TagInputFilter : juce::TextEditor::InputFilter
+        {
+            juce::String filterNewText (juce::TextEditor& box, const juce::String& newInput) override
+            {
+                return PresetMetaPlate::tagInputFor (box.getText(), box.getHighlightedRegion(), newInput);
+            }
+        };
+
         // Halves away from zero, as the card's origin is rounded.
         int roundHalfAway (double v) { return (int) (v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5)); }
 
@@ -174,6 +184,69 @@ namespace zelk
         return result;
     }
 
+    juce::String PresetMetaPlate::tagInputFor (const juce::String& text, juce::Range<int> selection, const juce::String& newInput)
+    {
+        // What a tag drops in front of it (white space and "#") is counted
+        // apart from the tag, and limited the same way.
+        const auto isLead = [] (juce::juce_wchar c) { return c == '#' || juce::CharacterFunctions::isWhitespace (c); };
+
+        struct Piece
+        {
+            int lead = 0, body = 0;
+        };
+
+        const auto before = text.substring (0, selection.getStart());
+        const auto after = text.substring (selection.getEnd());
+
+        // The piece the input starts in, as far as it is before the input,
+        // and the characters of the piece it ends in that follow it.
+        Piece piece;
+        for (auto p = before.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == ',')
+                piece = {};
+            else if (piece.body == 0 && isLead (c))
+                ++piece.lead;
+            else
+                ++piece.body;
+        }
+        const int firstComma = after.indexOfChar (',');
+        const int tail = firstComma < 0 ? after.length() : firstComma;
+
+        // One pass over the input, however long and however many commas.
+        const int lastComma = newInput.lastIndexOfChar (',');
+        std::vector<juce::juce_wchar> kept;
+        kept.reserve ((size_t) newInput.length() + 1);
+        int bodyLimit = maxTagLength - (lastComma < 0 ? tail : 0);
+        int index = 0;
+        for (auto p = newInput.getCharPointer(); ! p.isEmpty(); ++index)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == ',')
+            {
+                kept.push_back (c);
+                piece = {};
+                bodyLimit = maxTagLength - (index == lastComma ? tail : 0);
+            }
+            else if (piece.body == 0 && isLead (c))
+            {
+                if (piece.lead < maxTagLength)
+                {
+                    kept.push_back (c);
+                    ++piece.lead;
+                }
+            }
+            else if (piece.body < bodyLimit)
+            {
+                kept.push_back (c);
+                ++piece.body;
+            }
+        }
+        kept.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (kept.data()));
+    }
+
     PresetMetaPlate::TagRow PresetMetaPlate::tagRects (const juce::StringArray& tags, bool addingTag, juce::Point<int> origin)
     {
         const auto font = chipFont();
@@ -254,7 +327,7 @@ namespace zelk
 
         styleBox (tagBox, chipFont(), kPlateField);
         tagBox.setIndents (6, 0);
-        tagBox.setInputRestrictions (32);
+        tagBox.setInputFilter (new TagInputFilter(), true);
         tagBox.setTextToShowWhenEmpty ("tag", kPlateLabel.withAlpha ((juce::uint8) 153));
 
         // One line, and never more than a preset can be saved under: a name

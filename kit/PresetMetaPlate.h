@@ -60,6 +60,16 @@ namespace zelk
         // shows: far more than one line holds, far fewer than a file may.
         static constexpr int maxDescriptionShown = 1000;
 
+        // The most characters one tag takes in the tag box; a pasted or
+        // quickly typed list keeps every tag, each cut to this length.
+        static constexpr int maxTagLength = 32;
+
+        // What of newInput the tag box takes in place of the selection of
+        // its text: each comma-separated tag, counted with the rest of it
+        // already in the box, is cut to maxTagLength characters, and so is
+        // what it drops in front of it (white space and "#").
+        static juce::String tagInputFor (const juce::String& text, juce::Range<int> selection, const juce::String& newInput);
+
         // Covers the host with a plate laid out at 1 / scale of the host's
         // size and shown at scale; focuses the name box (new preset) or the
         // description box. The plate belongs to itself.

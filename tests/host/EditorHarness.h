@@ -9,6 +9,7 @@
 //     editor.size();                               // the editor's pixels
 //     editor.click (631, 263);                     // at an editor pixel
 //     editor.key ("z", { "Control_L" });
+//     editor.type ("My Hall");                     // key by key; burst() all at once
 //     editor.saveScreenshot ("editor-100");        // build-tests/screenshots/
 //
 // JUCE's VST3 hosting puts the plug-in's view into a native child window, so
@@ -175,6 +176,32 @@ public:
         pumpMessages();
     }
 
+    // Text typed key by key, the message loop running after each key.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+        {
+            const auto [name, shifted] = keyFor (c);
+            key (name.toRawUTF8(), shifted ? std::initializer_list<const char*> { "Shift_L" } : std::initializer_list<const char*> {});
+        }
+    }
+
+    // Text typed faster than the plug-in reads its window's events: every
+    // key is there before it runs again.
+    void burst (const juce::String& text)
+    {
+        x11::focus (screen.display(), pluginWindow());
+        for (auto c : text)
+        {
+            const auto [name, shifted] = keyFor (c);
+            if (shifted)
+                x11::pressKey (screen.display(), name.toRawUTF8(), { "Shift_L" });
+            else
+                x11::pressKey (screen.display(), name.toRawUTF8());
+        }
+        pumpMessages();
+    }
+
     // What the screen shows where the editor is.
     x11::Pixels screenshot() const
     {
@@ -213,6 +240,21 @@ private:
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
+
+    // The key (an X keysym name) that types a character, and whether Shift is held.
+    static std::pair<juce::String, bool> keyFor (juce::juce_wchar c)
+    {
+        switch (c)
+        {
+            case ' ': return { "space", false };
+            case '.': return { "period", false };
+            case ',': return { "comma", false };
+            case '-': return { "minus", false };
+            default: break;
+        }
+        const bool upper = juce::CharacterFunctions::isUpperCase (c);
+        return { juce::String::charToString (juce::CharacterFunctions::toLowerCase (c)), upper };
+    }
 
     const x11::PrivateDisplay& screen;
     std::unique_ptr<HostWindow> window;

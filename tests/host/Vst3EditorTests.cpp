@@ -57,6 +57,15 @@ namespace
         return { juce::roundToInt (viewPoint.x * 0.95f * s), juce::roundToInt (viewPoint.y * 0.95f * s) };
     }
 
+    // Windows shown on the screen: the host's, and any menu or tooltip opened.
+    int mappedWindows (const x11::PrivateDisplay& screen)
+    {
+        int mapped = 0;
+        for (auto w : x11::childrenOf (screen.display(), screen.root()))
+            mapped += x11::geometry (screen.display(), w).viewable ? 1 : 0;
+        return mapped;
+    }
+
     // Mean difference per channel (0..255) of two screenshots inside an area.
     double difference (const x11::Pixels& a, const x11::Pixels& b, juce::Rectangle<int> area)
     {
@@ -343,6 +352,66 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
     EXPECT_FALSE (x11::saveScreenshot (copied, "vst3-editor-copied").empty());
     pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; }, 3000);
     EXPECT_EQ (showsSlot (editor.screenshot()), 'B') << "COPIED goes again";
+}
+
+//==============================================================================
+// After a drag or click on the panel the keyboard focus is the editor's, not
+// a top-bar key's that shows no sign of having it: Return opens no menu.
+TEST (Vst3Editor, ReturnAfterAClickOnThePanelOpensNothing)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    const auto bounds = editor.screenBounds();
+    const auto decay = editorPixel ({ 344.0f, 360.0f }, 1.0f);
+    const auto freeze = editorPixel ({ 224.0f, 567.0f }, 1.0f);
+
+    const struct { const char* what; const char* shot; std::function<void()> press; } presses[] {
+        { "the DECAY knob dragged", "vst3-editor-return-after-knob", [&] { editor.drag (decay, decay - juce::Point (0, 30)); } },
+        { "FREEZE clicked", "vst3-editor-return-after-freeze", [&] { editor.click (freeze.x, freeze.y); } },
+    };
+    for (const auto& [what, shot, press] : presses)
+    {
+        SCOPED_TRACE (what);
+        press();
+        // The mouse rests off the editor, so that no tooltip shows.
+        x11::moveTo (s.screen.display(), bounds.getRight() + 100, bounds.getBottom() + 50);
+        pumpMessages (300);
+        const auto windows = mappedWindows (s.screen);
+
+        editor.key ("Return");
+        pumpMessages (600);
+        EXPECT_EQ (mappedWindows (s.screen), windows) << "Return opened a window (the main menu)";
+        EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), shot).empty());
+        if (mappedWindows (s.screen) != windows)
+            editor.key ("Escape");
+    }
+}
+
+// With the SAVE AS plate open, resizing the window by its corner leaves the
+// keyboard focus in the plate's name box: a name typed next and Return save
+// the preset under that name.
+TEST (Vst3Editor, TheCornerLeavesTheFocusInThePlatesNameBox)
+{
+    QuarneOnScreen s (1920, 1200);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    ASSERT_EQ (editor.size(), juce::Point (866, 646));
+
+    const auto saveAs = viewPixel ({ 555.0f, 19.5f }, 1.0f);
+    editor.click (saveAs.x, saveAs.y);
+    pumpMessages (400);
+
+    editor.drag ({ 861, 641 }, { 861 + 434, 641 + 323 });
+    ASSERT_TRUE (pumpUntil ([&editor] { return editor.size().x == 1300; }));
+    pumpMessages (300);
+
+    editor.type ("Corner Room");
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-plate-after-corner").empty());
+    editor.key ("Return");
+
+    const auto file = scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/Corner Room.quarne");
+    EXPECT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); })) << "the name went to the name box";
 }
 
 //==============================================================================

@@ -16,19 +16,17 @@ namespace
         return nullptr;
     }
 
-    void typeText (HostedEditor& editor, const juce::String& text)
+    // Editor pixel of a point of the metadata plate at 100 %: the plate is
+    // laid out at 0.9 of the view's size (its card at (171, 158)) and the
+    // view is shown at 0.95.
+    juce::Point<int> platePixel (float x, float y)
     {
-        for (auto c : text)
-        {
-            if (c == ' ')
-                editor.key ("space");
-            else if (c == '.')
-                editor.key ("period");
-            else if (juce::CharacterFunctions::isUpperCase (c))
-                editor.key (juce::String::charToString (c).toRawUTF8(), { "Shift_L" });
-            else
-                editor.key (juce::String::charToString (c).toRawUTF8());
-        }
+        return { juce::roundToInt (x / 0.9f * 0.95f), juce::roundToInt (y / 0.9f * 0.95f) };
+    }
+
+    juce::File userPresetFile (const juce::String& name)
+    {
+        return scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/" + name + ".quarne");
     }
 }
 
@@ -53,7 +51,7 @@ TEST (Vst3MenuFlows, TypeAValueFromTheControlMenu)
         editor.key (key);
     pumpMessages (300);
 
-    typeText (editor, "3.5");
+    editor.type ("3.5");
     editor.key ("Return");
     pumpUntil ([decay] { return decay->getCurrentValueAsText() == "3.50 s"; });
     EXPECT_EQ (decay->getCurrentValueAsText(), "3.50 s");
@@ -70,11 +68,11 @@ TEST (Vst3MenuFlows, SaveAsThroughTheTopBarSurvivesTheHostState)
     // The SAVE AS key at (528, 8, 54, 23) of the top bar, at 100 %.
     editor.click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f));
     pumpMessages (400);
-    typeText (editor, "My Hall");
+    editor.type ("My Hall");
     EXPECT_FALSE (editor.saveScreenshot ("vst3-save-as-plate").empty());
     editor.key ("Return");
 
-    const auto file = scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/My Hall.quarne");
+    const auto file = userPresetFile ("My Hall");
     pumpUntil ([&file] { return file.existsAsFile(); });
     ASSERT_TRUE (file.existsAsFile());
 
@@ -101,9 +99,9 @@ TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
     // SAVE AS "Doomed": a user preset, current, and so selected in the browser.
     s.editor->click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f));
     pumpMessages (400);
-    typeText (*s.editor, "Doomed");
+    s.editor->type ("Doomed");
     s.editor->key ("Return");
-    const auto file = scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/Doomed.quarne");
+    const auto file = userPresetFile ("Doomed");
     ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }));
 
     // The name well opens the browser; its DELETE key, at (798, 510, 100, 36)
@@ -136,4 +134,72 @@ TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
 
     s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
     EXPECT_TRUE (s.ready());
+}
+
+// A tag list typed in one burst or pasted into the tag box is stored whole
+// by SAVE: every tag, each cut to 32 characters.
+TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+
+    // The card's fields (card at (171, 158) of the plate): tags (34, 139,
+    // 412, 30), taken at its right end, where no chip is (a click on a chip
+    // removes its tag); description (34, 197, 412, 30); SAVE ends at x 446,
+    // y 248 to 274.
+    const auto tags = platePixel (171.0f + 444.0f, 158.0f + 154.0f);
+    const auto description = platePixel (171.0f + 240.0f, 158.0f + 212.0f);
+    const auto save = platePixel (171.0f + 436.0f, 158.0f + 261.0f);
+
+    const auto a40 = juce::String::repeatedString ("a", 40), a32 = juce::String::repeatedString ("a", 32);
+    const auto b40 = juce::String::repeatedString ("b", 40), b32 = juce::String::repeatedString ("b", 32);
+    const struct { const char* name; bool pasted; juce::String list; juce::StringArray stored; } cases[] {
+        { "Typed", false, "vocal, plate, bright, shimmer, long tail, ballad, " + a40,
+          { "vocal", "plate", "bright", "shimmer", "long tail", "ballad", a32 } },
+        { "Pasted", true, "warm, room, dense, airy, slow swell, tape, " + b40,
+          { "warm", "room", "dense", "airy", "slow swell", "tape", b32 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor.click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f)); // SAVE AS
+        pumpMessages (400);
+        editor.type (c.name);
+
+        if (c.pasted)
+        {
+            // Typed into the description box in place of its text, cut, and
+            // pasted into the tag box.
+            editor.click (description.x, description.y);
+            editor.key ("a", { "Control_L" });
+            editor.burst (c.list);
+            editor.key ("a", { "Control_L" });
+            editor.key ("x", { "Control_L" });
+            editor.click (tags.x, tags.y);
+            editor.key ("v", { "Control_L" });
+        }
+        else
+        {
+            editor.click (tags.x, tags.y);
+            editor.burst (c.list);
+        }
+        pumpMessages (300);
+        EXPECT_FALSE (editor.saveScreenshot (juce::String ("vst3-plate-tags-" + juce::String (c.name).toLowerCase()).toStdString()).empty());
+        editor.click (save.x, save.y);
+
+        const auto file = userPresetFile (c.name);
+        ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }));
+        const auto xml = juce::XmlDocument::parse (file);
+        ASSERT_NE (xml, nullptr);
+        const auto text = xml->getStringAttribute ("presetTags");
+        auto stored = juce::StringArray::fromTokens (text, ",", "");
+        stored.trim();
+        ASSERT_GE (stored.size(), c.stored.size()) << text;
+        stored.removeRange (0, stored.size() - c.stored.size()); // the current preset's own tags come first
+        EXPECT_EQ (stored, c.stored) << text;
+        if (c.pasted)
+            EXPECT_EQ (xml->getStringAttribute ("presetDescription"), "") << "the list was cut from the description";
+    }
 }

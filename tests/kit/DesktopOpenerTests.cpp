@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace quarne::test;
 
@@ -62,6 +63,47 @@ TEST (DesktopOpener, AnswersLaterAndReapsEveryOpener)
         EXPECT_EQ (answer, std::optional<bool> (c.opened));
         EXPECT_EQ (answers, 1);
         EXPECT_EQ (processState (standIn.pids()[0]), 0) << "the ended opener is reaped, not left a zombie";
+    }
+}
+
+// An opener taken as opened because it still runs at the answer time may
+// fail later (xdg-open with no application for the document gives up after
+// seconds): asked to, the watcher says so then, once; an opener that ends
+// well, or one that fails before its answer time, is heard once only.
+TEST (DesktopOpener, AFailureAfterTheAnswerTimeIsHeardWhenAskedFor)
+{
+    using Late = zelk::LateFailure;
+    const struct { const char* name; int exitCode; Late late; bool endsAfterAnswer; std::vector<bool> heard; } cases[] {
+        { "runs on, then fails: heard again", 1, Late::heard, true, { true, false } },
+        { "runs on, then ends with 0: nothing more", 0, Late::heard, true, { true } },
+        { "runs on, then fails, late failures ignored", 1, Late::ignored, true, { true } },
+        { "fails before the answer time: heard once", 3, Late::heard, false, { false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInOpener standIn (c.exitCode, true, c.endsAfterAnswer ? 300 : 3600 * 1000);
+        zelk::DesktopOpeners openers;
+        std::vector<bool> heard;
+
+        timedCall ([&] { openers.open (document().getFullPathName(), [&] (bool opened) { heard.push_back (opened); }, c.late); },
+                   "opening a document", std::chrono::seconds (20));
+        ASSERT_TRUE (standIn.waitForStarts (1));
+
+        if (c.endsAfterAnswer)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! heard.empty(); }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+            EXPECT_EQ (heard, std::vector<bool> { true }) << "nothing more while it runs";
+            EXPECT_NE (processState (standIn.pids()[0]), 0);
+        }
+
+        standIn.release();
+        ASSERT_TRUE (pumpUntil ([&] { return openers.running() == 0; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (heard, c.heard);
+        EXPECT_EQ (processState (standIn.pids()[0]), 0) << "reaped, not left a zombie";
     }
 }
 

@@ -296,43 +296,56 @@ TEST (MainMenu, FoldersAndTheManualGoThroughTheOpener)
 
 TEST (MainMenu, OpeningNeverWaitsForTheDesktopAndItsAnswerOutlivesTheEditor)
 {
-    // The desktop's own opener, running a stand-in that fails once let go.
-    Openers openers;
-    sotrand::ui::manualAccess().openDocument = openers.previousAccess.openDocument;
-    const auto base = quarne::test::scratchHome().getChildFile ("installed");
-    const auto manual = sotrand::ui::manualFileIn (base);
-    manual.getParentDirectory().createDirectory();
-    manual.replaceWithText ("%PDF-1.7\n");
-    sotrand::ui::manualAccess().baseFolders = [base] { return juce::Array<juce::File> { base }; };
-    quarne::test::StandInOpener standIn (1, true);
-
-    auto rig = std::make_unique<Rig>();
-    rig->processor.platform.saveUserPreset ("Shown", {}, false);
-    zelk::PresetBrowserItem row;
-    row.user = true;
-    row.name = "Shown";
-    const auto menu = rig->editor->buildMainMenu();
-
-    // Each comes back while its opener still runs.
-    const std::pair<const char*, std::function<void()>> picks[] {
-        { "Open presets folder", find (menu, "Open presets folder").action },
-        { "Open log folder", find (menu, "Open log folder").action },
-        { "User manual", find (menu, "User manual").action },
-        { "Show in folder", [&] { sotrand::ui::presetCallbacks (rig->processor).showInFolder (row); } },
+    // The desktop's own opener, running a stand-in that fails once let go:
+    // before its answer time, or after it, when it was taken as showing the
+    // manual (as xdg-open with no application for PDFs does).
+    const struct { const char* name; int answerMs; } answers[] {
+        { "fails before its answer time", 3600 * 1000 },
+        { "fails after its answer time", 300 },
     };
-    for (const auto& [name, pick] : picks)
-        quarne::test::timedCall (pick, name, std::chrono::seconds (20));
 
-    ASSERT_TRUE (standIn.waitForStarts (4));
-    EXPECT_TRUE (openers.urls.isEmpty());
+    for (const auto& [name, answerMs] : answers)
+    {
+        SCOPED_TRACE (name);
+        Openers openers;
+        sotrand::ui::manualAccess().openDocument = openers.previousAccess.openDocument;
+        const auto base = quarne::test::scratchHome().getChildFile ("installed");
+        const auto manual = sotrand::ui::manualFileIn (base);
+        manual.getParentDirectory().createDirectory();
+        manual.replaceWithText ("%PDF-1.7\n");
+        sotrand::ui::manualAccess().baseFolders = [base] { return juce::Array<juce::File> { base }; };
+        quarne::test::StandInOpener standIn (1, true, answerMs);
 
-    // The editor and its processor go first; the manual's answer comes after.
-    rig.reset();
-    standIn.release();
-    ASSERT_TRUE (quarne::test::pumpUntil ([&] { return ! openers.urls.isEmpty() && ! standIn.anyLeft(); }));
-    EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl()));
-    EXPECT_EQ (standIn.arguments().size(), 4);
-    EXPECT_TRUE (standIn.arguments().contains ("1:" + manual.getFullPathName()));
+        auto rig = std::make_unique<Rig>();
+        rig->processor.platform.saveUserPreset ("Shown", {}, false);
+        zelk::PresetBrowserItem row;
+        row.user = true;
+        row.name = "Shown";
+        const auto menu = rig->editor->buildMainMenu();
+
+        // Each comes back while its opener still runs.
+        const std::pair<const char*, std::function<void()>> picks[] {
+            { "Open presets folder", find (menu, "Open presets folder").action },
+            { "Open log folder", find (menu, "Open log folder").action },
+            { "User manual", find (menu, "User manual").action },
+            { "Show in folder", [&] { sotrand::ui::presetCallbacks (rig->processor).showInFolder (row); } },
+        };
+        for (const auto& [pickName, pick] : picks)
+            quarne::test::timedCall (pick, pickName, std::chrono::seconds (20));
+
+        ASSERT_TRUE (standIn.waitForStarts (4));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+        EXPECT_TRUE (openers.urls.isEmpty());
+
+        // The editor and its processor go first; the manual's answer comes after.
+        rig.reset();
+        standIn.release();
+        ASSERT_TRUE (quarne::test::pumpUntil ([&] { return ! openers.urls.isEmpty() && ! standIn.anyLeft(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl())) << "once";
+        EXPECT_EQ (standIn.arguments().size(), 4);
+        EXPECT_TRUE (standIn.arguments().contains ("1:" + manual.getFullPathName()));
+    }
 }
 
 TEST (MainMenu, InitPresetLoadsInitWithoutRecentAndActionsOutliveNoEditor)

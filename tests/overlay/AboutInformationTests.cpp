@@ -134,6 +134,10 @@ TEST_F (Manual, OpensTheFirstInstalledPdfElseTheWebManual)
     }
 }
 
+// An opener still running at its answer time counts as showing the manual;
+// when it then fails all the same (xdg-open with no application for PDFs
+// gives up only after seconds), the next copy and then the web manual open,
+// once. One that runs on, or ends well, leaves it at that.
 TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
 {
     // The desktop's own opener, running a stand-in program in place of xdg-open.
@@ -143,10 +147,13 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
 
     const auto inDocuments = "1:" + manualIn (documents).getFullPathName();
     const auto inPrograms = "1:" + manualIn (programs).getFullPathName();
-    const struct { const char* name; int exitCode; bool missing; juce::StringArray tried; bool web; } cases[] {
-        { "it opens: the documents copy, nothing more", 0, false, { inDocuments }, false },
-        { "it fails: the program-files copy, then the web manual", 1, false, { inDocuments, inPrograms }, true },
-        { "no opener program: the web manual", 0, true, {}, true },
+    const struct { const char* name; int exitCode; bool missing, runsPastAnswer, ends; juce::StringArray tried; bool web; } cases[] {
+        { "it opens: the documents copy, nothing more", 0, false, false, true, { inDocuments }, false },
+        { "it fails: the program-files copy, then the web manual", 1, false, false, true, { inDocuments, inPrograms }, true },
+        { "no opener program: the web manual", 0, true, false, true, {}, true },
+        { "it fails after its answer time: the program-files copy, then the web manual", 3, false, true, true, { inDocuments, inPrograms }, true },
+        { "it ends well after its answer time: nothing more", 0, false, true, true, { inDocuments }, false },
+        { "it runs on: nothing more", 0, false, true, false, { inDocuments }, false },
     };
 
     for (const auto& c : cases)
@@ -155,17 +162,29 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
         pagesOpened.clear();
 
         // Held until the call has returned: waiting for it would hang the call.
-        quarne::test::StandInOpener standIn (c.exitCode, true);
+        quarne::test::StandInOpener standIn (c.exitCode, true, c.runsPastAnswer ? 300 : 3600 * 1000);
         if (c.missing)
             zelk::desktopOpenerSettings().program = root.getChildFile ("no-such-opener").getFullPathName();
 
         quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", std::chrono::seconds (20));
         EXPECT_TRUE (pagesOpened.isEmpty()) << "nothing is decided before the desktop answers";
 
-        standIn.release();
-        ASSERT_TRUE (quarne::test::pumpUntil ([&] {
-            return standIn.pids().size() >= c.tried.size() && ! standIn.anyLeft() && pagesOpened.isEmpty() != c.web;
-        }));
+        if (c.runsPastAnswer)
+        {
+            ASSERT_TRUE (standIn.waitForStarts (1));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (800); // well past the answer time
+            EXPECT_TRUE (pagesOpened.isEmpty()) << "taken as shown while it runs";
+            EXPECT_EQ (standIn.arguments(), juce::StringArray (inDocuments));
+        }
+
+        if (c.ends)
+        {
+            standIn.release();
+            ASSERT_TRUE (quarne::test::pumpUntil ([&] {
+                return standIn.pids().size() >= c.tried.size() && ! standIn.anyLeft() && pagesOpened.isEmpty() != c.web;
+            }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // a second fallback would come now
+        }
         EXPECT_EQ (standIn.arguments(), c.tried);
         EXPECT_EQ (pagesOpened, c.web ? juce::StringArray ("https://www.zelkdsp.com/quarne/manual") : juce::StringArray());
     }

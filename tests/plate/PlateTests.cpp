@@ -142,6 +142,32 @@ TEST (Plate, TypedTagsAreSplitTrimmedLowerCasedAndKeptOnce)
         EXPECT_EQ (PresetMetaPlate::parseTagsBuiltIn (text), expected) << text;
 }
 
+// The tag box holds at most 32 characters per tag, not in all: a pasted or
+// quickly typed list reaches the box whole before its commas split it.
+TEST (Plate, TheTagBoxLimitsEachTagNotTheWholeBox)
+{
+    const auto rep = [] (const char* piece, int times) { return juce::String::repeatedString (piece, times); };
+    const juce::String list ("vocal, plate, bright, shimmer, long tail, ballad");
+
+    struct Case { const char* name; juce::String text; juce::Range<int> selection; juce::String input, taken; };
+    const Case cases[] {
+        { "a list into an empty box", "", {}, list, list },
+        { "a long tag is cut, the next kept", "", {}, rep ("a", 40) + ", dub", rep ("a", 32) + ", dub" },
+        { "typed text counts toward its tag", "ambient", { 7, 7 }, rep ("p", 40) + ",x", rep ("p", 25) + ",x" },
+        { "so does the text after the caret", "tail", { 0, 0 }, "x," + rep ("b", 40), "x," + rep ("b", 28) },
+        { "the selection is replaced", rep ("s", 31), { 0, 31 }, rep ("c", 40), rep ("c", 32) },
+        { "between a tag and a comma", "a,b", { 1, 1 }, rep ("z", 40), rep ("z", 31) },
+        { "a full tag takes no more", rep ("f", 32), { 32, 32 }, "g, h", ", h" },
+        { "what a tag drops in front is not counted", "", {}, "a, ## " + rep ("d", 40), "a, ## " + rep ("d", 32) },
+        { "but is limited too", "", {}, rep (" #", 100) + "e", rep (" #", 16) + "e" },
+        { "many short tags all stay", "", {}, rep ("#,", 100000), rep ("#,", 100000) },
+        { "one huge tag", "", {}, rep ("x", 1000000), rep ("x", 32) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetMetaPlate::tagInputFor (c.text, c.selection, c.input), c.taken) << c.name;
+}
+
 TEST (Plate, ItCoversItsHostAtNineTenthsOfItsSize)
 {
     for (float viewScale : { 1.0f, 0.9f })

@@ -56,6 +56,22 @@ namespace
             overlaytest::runMessages (30);
         }
 
+        // Keys that arrive faster than the message loop runs: the box gets
+        // them all before it reports any change.
+        void burst (const juce::String& text)
+        {
+            for (auto c : text)
+                peer().handleKeyPress (juce::KeyPress ((int) c, {}, c));
+            overlaytest::runMessages (30);
+        }
+
+        void paste (const juce::String& text)
+        {
+            juce::SystemClipboard::copyTextToClipboard (text);
+            peer().handleKeyPress (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+            overlaytest::runMessages (30);
+        }
+
         void key (int code)
         {
             peer().handleKeyPress (juce::KeyPress (code));
@@ -171,4 +187,45 @@ TEST (PlateWindow, EscapeClearsTheTagBoxThenClosesThePlate)
     overlaytest::runMessages (30);
     EXPECT_EQ (plate, nullptr);
     EXPECT_TRUE (scene.saved.empty());
+}
+
+// A list pasted or typed in one burst reaches the tag box whole, before the
+// box reports its change and the commas split it: every tag is kept, each
+// cut to 32 characters, and SAVE reports them all.
+TEST (PlateWindow, APastedOrQuicklyTypedListKeepsEveryTag)
+{
+    const auto longTag = juce::String::repeatedString ("a", 40);
+    const juce::String list ("vocal, plate, bright, shimmer, long tail, ballad, " + longTag);
+    const juce::StringArray expected { "hall", "vocal", "plate", "bright", "shimmer", "long tail", "ballad",
+                                       juce::String::repeatedString ("a", 32) };
+
+    for (const bool pasted : { true, false })
+    {
+        SCOPED_TRACE (pasted ? "pasted" : "typed in one burst");
+        Scene scene (true);
+        scene.click (scene.plate->tagField());
+        ASSERT_TRUE (scene.plate->getTagBox().hasKeyboardFocus (false));
+        if (pasted)
+            scene.paste (list);
+        else
+            scene.burst (list);
+
+        EXPECT_EQ (scene.plate->getTags().joinIntoString ("|"), expected.joinIntoString ("|"));
+
+        // For a person to look at: the chips, and the count of those hidden.
+        const juce::File shots (QUARNE_SCREENSHOT_DIR);
+        shots.createDirectory();
+        for (const int scale : { 1, 2 })
+        {
+            const auto name = juce::String ("plate-tags-") + (pasted ? "pasted-" : "typed-") + juce::String (scale) + "x.png";
+            juce::FileOutputStream out (shots.getChildFile (name));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (scene.plate->createComponentSnapshot (scene.plate->getLocalBounds(), true, (float) scale), out);
+        }
+
+        scene.click (scene.plate->saveKeyBounds());
+        ASSERT_EQ (scene.saved.size(), 1u);
+        EXPECT_EQ (scene.saved[0].tags.joinIntoString ("|"), expected.joinIntoString ("|"));
+    }
 }
