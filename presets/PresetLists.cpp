@@ -57,6 +57,8 @@ namespace
 
 juce::StringArray readList (const juce::String& key)
 {
+    // Other processes, and the other plug-in format, change the lists too.
+    zelk::settings::reloadIfChanged();
     if (auto* settings = zelk::settings::get())
         return parseList (settings->getValue (key));
     return {};
@@ -84,6 +86,21 @@ void setFavourites (const juce::StringArray& entries)
             kept.add (entry);
 
     writeList ("favourites", kept);
+}
+
+void setFavourite (const juce::String& key, bool favourite)
+{
+    if (favourite && ! isStorableEntry (key))
+        return;
+
+    changeList ("favourites", [&] (juce::StringArray& list)
+    {
+        if (favourite)
+            list.addIfNotAlreadyThere (key, false);
+        else
+            list.removeString (key, false);
+        return true;
+    });
 }
 
 void pushRecent (bool user, const juce::String& name)
@@ -119,6 +136,7 @@ void setHidden (const juce::String& name, bool hide)
 
 bool showHidden()
 {
+    zelk::settings::reloadIfChanged();
     if (auto* settings = zelk::settings::get())
         return settings->getBoolValue ("showHiddenPresets", false);
     return false;
