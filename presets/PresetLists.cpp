@@ -53,6 +53,19 @@ namespace
                 settings.setValue (key, joinList (list));
         });
     }
+
+    // Appends the entry unless it is there, or removes every copy of it.
+    void setInList (const juce::String& key, const juce::String& entry, bool in)
+    {
+        changeList (key, [&] (juce::StringArray& list)
+        {
+            if (in)
+                list.addIfNotAlreadyThere (entry, false);
+            else
+                list.removeString (entry, false);
+            return true;
+        });
+    }
 }
 
 juce::StringArray readList (const juce::String& key)
@@ -93,14 +106,7 @@ void setFavourite (const juce::String& key, bool favourite)
     if (favourite && ! isStorableEntry (key))
         return;
 
-    changeList ("favourites", [&] (juce::StringArray& list)
-    {
-        if (favourite)
-            list.addIfNotAlreadyThere (key, false);
-        else
-            list.removeString (key, false);
-        return true;
-    });
+    setInList ("favourites", key, favourite);
 }
 
 void pushRecent (bool user, const juce::String& name)
@@ -124,14 +130,7 @@ void setHidden (const juce::String& name, bool hide)
     if (name == "Init" || factoryIndex (name) < 0)
         return;
 
-    changeList ("hiddenPresets", [&] (juce::StringArray& list)
-    {
-        if (hide)
-            list.addIfNotAlreadyThere (name, false);
-        else
-            list.removeString (name, false);
-        return true;
-    });
+    setInList ("hiddenPresets", name, hide);
 }
 
 bool showHidden()

@@ -1,8 +1,8 @@
 #include "services/Log.h"
 
 #include "services/ControlCharacters.h"
-#include "services/SharedFiles.h"
 #include "services/Settings.h"
+#include "services/SharedFiles.h"
 
 #include <mutex>
 #include <optional>

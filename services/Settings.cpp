@@ -1,8 +1,8 @@
 #include "services/Settings.h"
 
 #include "services/BoundedXml.h"
-#include "services/SharedFiles.h"
 #include "services/Log.h"
+#include "services/SharedFiles.h"
 
 #include <optional>
 

@@ -6,6 +6,8 @@
 //   recent NAME         remembers the user preset NAME as loaded
 //   hide NAME           hides the factory preset NAME
 // Returns 0 when it did its work.
+#include "StartFile.h"
+
 #include "editor/PresetCallbacks.h"
 #include "kit/PresetBrowser.h"
 #include "presets/PresetLists.h"
@@ -13,28 +15,15 @@
 #include "services/Settings.h"
 
 #include <X11/Xlib.h>
-#include <thread>
 
 namespace
 {
-    bool waitFor (const juce::File& go)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 30000;
-        while (! go.exists())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
-
     int star (const juce::String& key, const juce::File& ready, const juce::File& go)
     {
         QuarneProcessor processor;
         zelk::PresetBrowser browser (sotrand::ui::presetCallbacks (processor));
 
-        if (! ready.create().wasOk() || ! waitFor (go))
+        if (! ready.create().wasOk() || ! quarne::test::waitForStartFile (go))
             return 3;
 
         for (const auto& row : browser.visibleItems())

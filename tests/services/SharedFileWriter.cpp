@@ -1,28 +1,11 @@
 #include "SharedFileWriter.h"
+#include "StartFile.h"
 
 #include "services/Log.h"
 #include "services/Settings.h"
 
-#include <thread>
-
 namespace servicestest
 {
-    namespace
-    {
-        // Spins rather than sleeps, so that all writers are off within a moment.
-        bool waitFor (const juce::File& go)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + 20000;
-            while (! go.exists())
-            {
-                if (juce::Time::getMillisecondCounter() > end)
-                    return false;
-                std::this_thread::yield();
-            }
-            return true;
-        }
-    }
-
     juce::String writerLogMessage (const juce::String& tag, int i, int lineBytes)
     {
         const auto head = tag + " #" + juce::String (i) + " ";
@@ -43,7 +26,7 @@ namespace servicestest
         // The first use of the folders costs more than a write: it is paid before the start.
         zelk::support::logFile().exists();
 
-        if (args.size() > goArgument && ! waitFor (juce::File (args[goArgument])))
+        if (args.size() > goArgument && ! quarne::test::waitForStartFile (juce::File (args[goArgument])))
             return 3;
 
         for (int i = 0; i < count; ++i)
