@@ -32,6 +32,8 @@ zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
     c.getFavourites = [] { return presets::favourites(); };
     // Empty entries and repeats are dropped by the list itself.
     c.setFavourites = [] (const juce::StringArray& keys) { presets::setFavourites (keys); };
+    // A star changes its own key only: other instances' favourites stay.
+    c.setFavourite = [] (const Item& item, bool favourite) { presets::setFavourite (item.key(), favourite); };
 
     c.rename = [p] (const Item& item, const juce::String& newName)
     {

@@ -149,8 +149,11 @@ void PresetBrowser::loadSelected()
 void PresetBrowser::toggleFavourite (const Item& item)
 {
     const auto list = model.toggleFavourite (item);
+    const auto favourite = model.isFavourite (item);
     const SafePointer<PresetBrowser> safe (this);
-    if (callbacks.setFavourites != nullptr)
+    if (callbacks.setFavourite != nullptr)
+        callbacks.setFavourite (item, favourite);
+    else if (callbacks.setFavourites != nullptr)
         callbacks.setFavourites (list);
     if (safe != nullptr)
         repaint();

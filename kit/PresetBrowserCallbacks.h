@@ -28,6 +28,10 @@ namespace zelk
         std::function<PresetBrowserChipLook (const Item&)> chipLook;
         std::function<juce::StringArray()> getFavourites;
         std::function<void (const juce::StringArray&)> setFavourites;
+        // Adds (true) or removes one row's key; when set, a star calls it in
+        // place of setFavourites, so that it changes only its own key of a
+        // list that others may have changed since the last refresh.
+        std::function<void (const Item&, bool)> setFavourite;
         // Returns the name the preset now has, empty when it kept its name.
         std::function<juce::String (const Item&, const juce::String&)> rename;
         std::function<bool (const Item&)> remove;

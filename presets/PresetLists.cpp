@@ -53,10 +53,25 @@ namespace
                 settings.setValue (key, joinList (list));
         });
     }
+
+    // Appends the entry unless it is there, or removes every copy of it.
+    void setInList (const juce::String& key, const juce::String& entry, bool in)
+    {
+        changeList (key, [&] (juce::StringArray& list)
+        {
+            if (in)
+                list.addIfNotAlreadyThere (entry, false);
+            else
+                list.removeString (entry, false);
+            return true;
+        });
+    }
 }
 
 juce::StringArray readList (const juce::String& key)
 {
+    // Other processes, and the other plug-in format, change the lists too.
+    zelk::settings::reloadIfChanged();
     if (auto* settings = zelk::settings::get())
         return parseList (settings->getValue (key));
     return {};
@@ -86,6 +101,14 @@ void setFavourites (const juce::StringArray& entries)
     writeList ("favourites", kept);
 }
 
+void setFavourite (const juce::String& key, bool favourite)
+{
+    if (favourite && ! isStorableEntry (key))
+        return;
+
+    setInList ("favourites", key, favourite);
+}
+
 void pushRecent (bool user, const juce::String& name)
 {
     const auto key = presetKey (user, name);
@@ -107,18 +130,12 @@ void setHidden (const juce::String& name, bool hide)
     if (name == "Init" || factoryIndex (name) < 0)
         return;
 
-    changeList ("hiddenPresets", [&] (juce::StringArray& list)
-    {
-        if (hide)
-            list.addIfNotAlreadyThere (name, false);
-        else
-            list.removeString (name, false);
-        return true;
-    });
+    setInList ("hiddenPresets", name, hide);
 }
 
 bool showHidden()
 {
+    zelk::settings::reloadIfChanged();
     if (auto* settings = zelk::settings::get())
         return settings->getBoolValue ("showHiddenPresets", false);
     return false;

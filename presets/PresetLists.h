@@ -8,7 +8,8 @@ namespace sotrand::presets
 {
     inline constexpr int kMaxRecentPresets = 10;
 
-    // The lines of a list, blank lines dropped.
+    // The lines of a list, blank lines dropped; read again from the settings
+    // file when another process changed it.
     juce::StringArray readList (const juce::String& key);
 
     // Stores the list and saves at once; false (and a log line) when the
@@ -19,7 +20,11 @@ namespace sotrand::presets
     juce::String presetKey (bool user, const juce::String& name);
 
     juce::StringArray favourites();
+    // Writes the whole list over what is stored, other instances' entries included.
     void setFavourites (const juce::StringArray& entries);
+    // Adds the key at the end (unless there) or removes every copy of it,
+    // changing nothing else in the stored list: what a star does.
+    void setFavourite (const juce::String& key, bool favourite);
 
     juce::StringArray recent();
     void pushRecent (bool user, const juce::String& name);

@@ -2,15 +2,36 @@
 
 #include "services/ControlCharacters.h"
 #include "services/Settings.h"
+#include "services/SharedFiles.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
 
 namespace zelk::support
 {
     namespace
     {
         const char* const kLogName = "quarne.log";
+
+        // Long enough for another writer's rotation; past it the line goes
+        // in anyway rather than be lost.
+        constexpr int kRotationLockWaitMs = 2000;
+
+        // Where the system appends each write whole at the end of the file,
+        // lines of other processes and of another copy of this code can't
+        // cut into each other; elsewhere every line is written under the lock.
+       #if JUCE_WINDOWS
+        constexpr bool kAppendIsWhole = false;
+       #else
+        constexpr bool kAppendIsWhole = true;
+       #endif
 
         std::mutex& logMutex()
         {
@@ -34,6 +55,25 @@ namespace zelk::support
 
             line += '\n';
             return line;
+        }
+
+        // One write of the whole line in append mode (see kAppendIsWhole).
+        void appendLine (const juce::File& log, const std::string& line)
+        {
+           #if JUCE_WINDOWS
+            juce::FileOutputStream out (log, 16384);
+            if (out.openedOk())
+                out.write (line.data(), line.size());
+           #else
+            const auto fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return;
+
+            while (::write (fd, line.data(), line.size()) < 0 && errno == EINTR)
+            {
+            }
+            ::close (fd);
+           #endif
         }
 
         // Copy 2 is dropped, copy 1 becomes copy 2 and the log copy 1. Each
@@ -80,19 +120,28 @@ namespace zelk::support
         const std::lock_guard<std::mutex> guard (logMutex());
 
         const auto folder = logFolder();
-        if (! folder.createDirectory().wasOk())
+        if (! makeFolder (folder))
             return;
 
         const auto log = folder.getChildFile (kLogName);
-        const auto size = log.existsAsFile() ? log.getSize() : (juce::int64) 0;
+        const auto passesLimit = [&log, &line]
+        {
+            const auto size = log.existsAsFile() ? log.getSize() : (juce::int64) 0;
+            return size > 0 && size + (juce::int64) line.size() > kLogRotateBytes;
+        };
+
+        // Other processes decide to rotate at the same moment: the first one
+        // does, and the others find the new, short log when they look again
+        // inside the lock. A lock that can't be had leaves it to this process.
+        std::optional<ScopedFileLock> lock;
+        if (! kAppendIsWhole || passesLimit())
+            lock.emplace (folder.getSiblingFile (".logs.lock"), kRotationLockWaitMs);
 
         // A log that cannot be rotated stops taking lines rather than grow
         // without bound.
-        if (size > 0 && size + (juce::int64) line.size() > kLogRotateBytes && ! rotate (log))
+        if (passesLimit() && ! rotate (log))
             return;
 
-        juce::FileOutputStream out (log, 16384);
-        if (out.openedOk())
-            out.write (line.data(), line.size());
+        appendLine (log, line);
     }
 }

@@ -2,6 +2,9 @@
 
 #include "services/BoundedXml.h"
 #include "services/Log.h"
+#include "services/SharedFiles.h"
+
+#include <optional>
 
 namespace zelk::settings
 {
@@ -24,39 +27,59 @@ namespace zelk::settings
             return s;
         }
 
-        // The inter-process lock lets every thread of its own process in at
-        // once, so writers of this process also queue here.
+        // The file lock lets no two holders in at once, but a thread of this
+        // copy that waits for it should not poll beside another: they queue here.
         juce::CriticalSection& writerLock()
         {
             static juce::CriticalSection l;
             return l;
         }
 
-        // Named after the file, so that processes using other settings files
-        // (test runs with their own home folders) don't wait on each other.
-        juce::InterProcessLock& processLock()
+        // Beside the settings file, so that processes using other settings
+        // files (test runs with their own home folders) don't wait on each
+        // other, and every copy of this code finds the same one.
+        juce::File lockFile()
         {
-            static juce::InterProcessLock l ("ZelkDSP-QUARNE-settings-"
-                                             + juce::String::toHexString (file().getFullPathName().hashCode64()));
-            return l;
+            return folder().getChildFile (".settings.lock");
         }
 
         struct ProcessLockGuard
         {
-            ProcessLockGuard() : locked (processLock().enter (kProcessLockWaitMs))
+            ProcessLockGuard() : lock (lockFile(), kProcessLockWaitMs)
             {
-                if (! locked)
-                    support::writeLogLine ("Settings: another process kept the settings lock; writing without it");
+                if (! lock.isLocked())
+                    support::writeLogLine ("Settings: the settings lock could not be taken; writing without it");
             }
 
-            ~ProcessLockGuard()
-            {
-                if (locked)
-                    processLock().exit();
-            }
-
-            const bool locked;
+            const support::ScopedFileLock lock;
         };
+
+        // What tells that someone wrote the file since we last read or wrote it.
+        struct Stamp
+        {
+            bool exists = false;
+            juce::Time modified;
+            juce::int64 size = 0;
+
+            bool operator== (const Stamp& o) const
+            {
+                return exists == o.exists && modified == o.modified && size == o.size;
+            }
+        };
+
+        Stamp stampOf (const juce::File& f)
+        {
+            if (! f.existsAsFile())
+                return {};
+            return { true, f.getLastModificationTime(), f.getSize() };
+        }
+
+        // The file as this process last read or wrote it; guarded by writerLock.
+        std::optional<Stamp>& knownStamp()
+        {
+            static std::optional<Stamp> s;
+            return s;
+        }
 
         // Keeps an unreadable settings file beside the new one instead of
         // letting the next save overwrite what it held. An empty file holds
@@ -96,7 +119,11 @@ namespace zelk::settings
 
         std::unique_ptr<juce::PropertiesFile> makeFile()
         {
-            const ProcessLockGuard ipl;
+            // With no folder there is nothing to read, and reading makes no folder.
+            std::optional<ProcessLockGuard> ipl;
+            if (folder().isDirectory())
+                ipl.emplace();
+
             auto opts = options();
             const auto path = opts.getDefaultFile();
 
@@ -131,8 +158,13 @@ namespace zelk::settings
             const auto before = f.getAllProperties();
             f.getAllProperties().clear();
 
+            // Taken before reading: a change that slips in between is read again next time.
+            const auto stamp = stampOf (f.getFile());
             if (isSafeToRead (f.getFile()) && f.reload())
+            {
+                knownStamp() = stamp;
                 return;
+            }
 
             // Someone left a broken file: keep it aside and write back what we had.
             setAside (f.getFile());
@@ -163,7 +195,7 @@ namespace zelk::settings
         o.doNotSave = false;
         o.millisecondsBeforeSaving = 0;
         o.storageFormat = juce::PropertiesFile::storeAsXML;
-        o.processLock = nullptr; // modify() takes it around the whole read-modify-write
+        o.processLock = nullptr; // modify() takes the lock file around the whole read-modify-write
         return o;
     }
 
@@ -198,6 +230,7 @@ namespace zelk::settings
     {
         const juce::ScopedLock writer (writerLock());
         auto* f = get();
+        support::makeFolder (folder()); // for the lock file
         const ProcessLockGuard ipl;
 
         reloadFromDisk (*f);
@@ -205,7 +238,29 @@ namespace zelk::settings
         if (change)
             change (*f);
 
-        return f->saveIfNeeded();
+        if (! f->saveIfNeeded())
+            return false;
+
+        if (ipl.lock.isLocked())
+            knownStamp() = stampOf (f->getFile());
+        return true;
+    }
+
+    void reloadIfChanged()
+    {
+        // A writer of this process is at it, or one of another process: it
+        // reloads anyway, or we look again at the next read. Readers never wait.
+        const juce::ScopedTryLock writer (writerLock());
+        if (! writer.isLocked())
+            return;
+
+        auto* f = get();
+        if (knownStamp() == stampOf (f->getFile()))
+            return;
+
+        const support::ScopedFileLock ipl (lockFile(), 0);
+        if (ipl.isLocked())
+            reloadFromDisk (*f);
     }
 
     void release()
@@ -214,5 +269,6 @@ namespace zelk::settings
         auto& s = store();
         const juce::ScopedLock sl (s.lock);
         s.file.reset(); // writes pending changes
+        knownStamp().reset();
     }
 }

@@ -10,12 +10,19 @@ namespace zelk::settings
 {
     // The process's settings. Made on first use; any thread. Read through it;
     // write through modify() so that other processes' changes are not lost.
+    // Writers exclude one another with a lock file beside the settings file.
     juce::PropertiesFile* get();
 
     // Reloads the file from disk under the inter-process lock, runs the change
     // and saves. Returns true when the file was written. Any thread; the change
     // must be short and must not wait for other threads.
     bool modify (const std::function<void (juce::PropertiesFile&)>& change);
+
+    // Reads the file again when it changed on disk since this process last
+    // read or wrote it (other processes, or another copy of this code, write
+    // it too). Never waits: while someone else writes, it leaves the values
+    // as they are. For readers that must see other instances' changes.
+    void reloadIfChanged();
 
     juce::PropertiesFile::Options options();
 

@@ -265,6 +265,26 @@ TEST (BrowserView, StarTogglesTheFavouriteOnly)
     }
 }
 
+// An owner that takes one key at a time gets only the starred row's key, so
+// that a list the browser holds from before is never written back whole.
+TEST (BrowserView, StarSendsItsOwnKeyToAnOwnerThatTakesOne)
+{
+    quarne::test::BrowserRecorder rec;
+    rec.favourites = { "F:Elsewhere" };
+    auto callbacks = rec.callbacks();
+    juce::StringArray sent;
+    callbacks.setFavourite = [&sent] (const zelk::PresetBrowserItem& row, bool on) { sent.add (row.key() + (on ? " on" : " off")); };
+    zelk::PresetBrowser b (callbacks);
+    b.setSize (1180, 560);
+
+    const auto row = b.visibleItems()[(size_t) b.state().scroll + 2];
+    click (b, starPoint (2));
+    click (b, starPoint (2));
+
+    EXPECT_EQ (sent.joinIntoString ("|"), row.key() + " on|" + row.key() + " off");
+    EXPECT_EQ (rec.favourites.joinIntoString ("|"), "F:Elsewhere") << "the whole list is not sent";
+}
+
 TEST (BrowserView, ArrowKeysLoadOnlyWithKeepOpen)
 {
     for (bool keepOpen : { false, true })

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BrowserDriver.h"
+#include "ScratchHome.h"
 
 #include "editor/PresetCallbacks.h"
 #include "editor/PresetRows.h"
@@ -335,6 +336,134 @@ TEST_F (PresetRows, HideAndRecentGoThroughTheLists)
     sotrand::presets::pushRecent (false, "Init");
     sotrand::presets::pushRecent (true, "Mine");
     EXPECT_EQ (c.getRecent().joinIntoString ("|"), "U:Mine|F:Init");
+}
+
+namespace
+{
+    // Another instance's process changing the preset lists (ListWriter.cpp).
+    void runListWriter (const juce::StringArray& args)
+    {
+        auto command = args;
+        command.insert (0, QUARNE_LIST_WRITER);
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (command, 0));
+        ASSERT_TRUE (child.waitForProcessToFinish (60000));
+        EXPECT_EQ (child.getExitCode(), 0u);
+    }
+
+    // A click on a row's star in the browser as it lists the rows now.
+    void starIn (zelk::PresetBrowser& browser, const juce::String& key)
+    {
+        for (const auto& row : browser.visibleItems())
+            if (row.key() == key)
+            {
+                browser.toggleFavourite (row);
+                return;
+            }
+        ADD_FAILURE() << "no row " << key;
+    }
+}
+
+// Browsers open in several processes, and one in this process, whose lists
+// went stale while the others starred: every star changes only its own key.
+TEST_F (PresetRows, StarsOfBrowsersOpenInSeveralProcessesAreAllKept)
+{
+    constexpr int processes = 8;
+    const auto& bank = sotrand::presets::factoryPresets();
+    const auto key = [&bank] (int i) { return "F:" + bank[(size_t) i].name; };
+    const auto c = sotrand::ui::presetCallbacks (processor);
+
+    sotrand::presets::setFavourites ({ key (20) });
+    zelk::PresetBrowser here (c);
+
+    const auto folder = quarne::test::scratchHome().getChildFile ("stars");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto go = folder.getChildFile ("go");
+    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    for (int i = 0; i < processes; ++i)
+    {
+        children.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (children.back()->start ({ QUARNE_LIST_WRITER, "star", key (1 + i),
+                                               folder.getChildFile ("ready" + juce::String (i)).getFullPathName(),
+                                               go.getFullPathName() }, 0));
+    }
+
+    // Every browser is open before the first star.
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (folder.getNumberOfChildFiles (juce::File::findFiles) < processes && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (go.create().wasOk());
+    for (auto& child : children)
+    {
+        ASSERT_TRUE (child->waitForProcessToFinish (60000));
+        EXPECT_EQ (child->getExitCode(), 0u);
+    }
+
+    // This browser still shows only the favourite from before.
+    starIn (here, key (10));
+    starIn (here, key (20));
+
+    juce::StringArray expected;
+    for (int i = 0; i < processes; ++i)
+        expected.add (key (1 + i));
+    expected.add (key (10));
+    auto stored = sotrand::presets::favourites();
+    stored.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (stored.joinIntoString ("|"), expected.joinIntoString ("|"));
+}
+
+// What another instance's process changed is what this one reads next, and
+// this one's change keeps it.
+TEST_F (PresetRows, ListsReadWhatAnotherProcessChanged)
+{
+    const auto c = sotrand::ui::presetCallbacks (processor);
+    const auto& bank = sotrand::presets::factoryPresets();
+    zelk::PresetBrowserItem hideRow;
+    hideRow.name = bank[6].name;
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray theirs;
+        juce::String theirEntry;
+        std::function<juce::StringArray()> read;
+        std::function<void()> ours;
+        juce::String ourEntry;
+    };
+    const Case cases[] {
+        { "favourites", { "star", "F:" + bank[3].name }, "F:" + bank[3].name, c.getFavourites,
+          [&] { zelk::PresetBrowser b (c); starIn (b, "F:" + bank[4].name); }, "F:" + bank[4].name },
+        { "recent", { "recent", "Theirs" }, "U:Theirs", c.getRecent,
+          [] { sotrand::presets::pushRecent (true, "Ours"); }, "U:Ours" },
+        { "hidden", { "hide", bank[5].name }, bank[5].name, [] { return sotrand::presets::hidden(); },
+          [&] { c.setHidden (hideRow, true); }, bank[6].name },
+    };
+
+    const auto folder = quarne::test::scratchHome().getChildFile ("lists");
+    for (const auto& cs : cases)
+    {
+        SCOPED_TRACE (cs.what);
+        EXPECT_FALSE (cs.read().contains (cs.theirEntry));   // read once before the change
+
+        auto args = cs.theirs;
+        if (args[0] == "star")
+        {
+            // Starred in that process's browser, when told at once.
+            folder.createDirectory();
+            const auto go = folder.getChildFile ("go");
+            ASSERT_TRUE (go.create().wasOk());
+            args.add (folder.getChildFile ("ready").getFullPathName());
+            args.add (go.getFullPathName());
+        }
+        runListWriter (args);
+
+        EXPECT_TRUE (cs.read().contains (cs.theirEntry));
+        cs.ours();
+        EXPECT_TRUE (cs.read().contains (cs.theirEntry));
+        EXPECT_TRUE (cs.read().contains (cs.ourEntry));
+    }
 }
 
 namespace

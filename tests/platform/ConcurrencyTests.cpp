@@ -1,5 +1,9 @@
 #include "Rig.h"
 
+#include "presets/PresetLists.h"
+#include "services/Log.h"
+#include "services/Settings.h"
+
 #include <random>
 #include <set>
 #include <thread>
@@ -158,4 +162,55 @@ TEST (PlatformConcurrency, StateCallsFromAHostThread)
     audio.join();
     host.join();
     EXPECT_GT (restores.load(), 5);
+}
+
+// The message thread loads presets (each one remembered in the recent list)
+// and reads the preset lists while a job thread writes settings as the update
+// check does and another thread logs. Every settings change is a
+// read-modify-write under the writers' lock; readers never wait for it.
+TEST (PlatformConcurrency, PresetListsWhileOtherThreadsWriteSettingsAndLog)
+{
+    platform_test::resetPresets();
+    zelk::settings::modify ([] (juce::PropertiesFile& f) { f.removeValue ("jobWrites"); });
+    Rig rig;
+    auto& platform = rig.platform;
+    std::atomic<bool> running { true };
+    std::atomic<int> jobWrites { 0 };
+
+    std::thread job ([&]
+    {
+        while (running)
+        {
+            zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("jobWrites", f.getIntValue ("jobWrites") + 1); });
+            ++jobWrites;
+            zelk::settings::reloadIfChanged();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    std::thread logger ([&]
+    {
+        for (int i = 0; running; ++i)
+        {
+            zelk::support::writeLogLine ("line " + juce::String (i));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    for (int i = 0; juce::Time::getMillisecondCounterHiRes() < end; ++i)
+    {
+        platform.step (1);
+        sotrand::presets::setFavourite (sotrand::presets::presetKey (false, platform.currentName()), i % 2 == 0);
+        EXPECT_LE (sotrand::presets::recent().size(), sotrand::presets::kMaxRecentPresets);
+        sotrand::presets::favourites();
+        runLoop (2);
+    }
+
+    running = false;
+    job.join();
+    logger.join();
+
+    zelk::settings::release();
+    EXPECT_EQ (zelk::settings::get()->getIntValue ("jobWrites"), jobWrites.load()) << "no change lost";
 }

@@ -131,6 +131,28 @@ TEST_F (PresetLists, SetFavouritesDropsEmptiesAndRepeats)
     EXPECT_EQ (presetKey (false, "x"), "F:x");
 }
 
+// What a star does: one key in or out, every other entry as stored.
+TEST_F (PresetLists, SetFavouriteChangesOnlyItsKey)
+{
+    struct Case { const char* name; const char* before; const char* key; bool on; const char* after; };
+    const Case cases[] {
+        { "added at the end",           "U:A\nF:B",      "U:C",    true,  "U:A\nF:B\nU:C" },
+        { "already there",              "U:A\nF:B",      "U:A",    true,  "U:A\nF:B" },
+        { "every copy removed",         "U:A\nF:B\nU:A", "U:A",    false, "F:B" },
+        { "absent key removed",         "U:A",           "U:Z",    false, "U:A" },
+        { "names compare exactly",      "U:A",           "U:a",    false, "U:A" },
+        { "empty key not stored",       "U:A",           "",       true,  "U:A" },
+        { "key with a line break",      "U:A",           "U:X\nY", true,  "U:A" },
+    };
+
+    for (const auto& c : cases)
+    {
+        store ("favourites", c.before);
+        setFavourite (c.key, c.on);
+        EXPECT_EQ (stored ("favourites"), juce::String (c.after)) << c.name;
+    }
+}
+
 TEST_F (PresetLists, AnotherWriterInTheFileIsNotLost)
 {
     // Another process adds a favourite behind this process's back; our next

@@ -1,4 +1,6 @@
 #include "ScratchHome.h"
+#include "SharedFileWriter.h"
+#include "Writers.h"
 
 #include "services/Log.h"
 #include "services/Settings.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -225,4 +228,78 @@ TEST_F (Log, ConcurrentWritersLoseNoLine)
     }
 
     EXPECT_EQ (count, threads * perThread);
+}
+
+// Other processes, and the other plug-in format in the same host, write the
+// same log at the same moment: no line is lost or cut into another, not even
+// the first ones, which make the folders.
+TEST_F (Log, WritersInOtherProcessesAndCopiesLoseAndCutNoLine)
+{
+    constexpr int writers = 8, lineBytes = 80;
+
+    struct Case { WriterPlace place; int perWriter; int rounds; };
+    for (const auto c : { Case { WriterPlace::processes, 300, 1 }, Case { WriterPlace::copies, 300, 1 },
+                          Case { WriterPlace::copies, 1, 16 } })
+    {
+        for (int round = 0; round < c.rounds; ++round)
+        {
+            SCOPED_TRACE (testing::Message() << toString (c.place) << ", " << c.perWriter << " lines each, round " << round);
+            freshInstall();
+
+            std::vector<juce::StringArray> args;
+            for (int w = 0; w < writers; ++w)
+                args.push_back ({ "log", "w" + juce::String (w), juce::String (c.perWriter), juce::String (lineBytes) });
+            runWritersTogether (c.place, args);
+
+            std::set<juce::String> expected;
+            for (int w = 0; w < writers; ++w)
+                for (int i = 0; i < c.perWriter; ++i)
+                    expected.insert (writerLogMessage ("w" + juce::String (w), i, lineBytes));
+
+            const auto text = logFile().loadFileAsString();
+            EXPECT_EQ (text.length(), writers * c.perWriter * lineBytes);
+
+            // Each line whole and stamped, each message once.
+            int whole = 0;
+            for (const auto& line : juce::StringArray::fromLines (text))
+                if (isStamped (line) && line.length() == lineBytes - 1 && expected.erase (line.substring (kStampBytes)) == 1)
+                    ++whole;
+            EXPECT_EQ (whole, writers * c.perWriter);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Several writers find the log full at the same moment: it rotates once, so
+// the older history stays in the copies.
+TEST_F (Log, WritersFindingTheLogFullTogetherRotateItOnce)
+{
+    constexpr int writers = 8, lineBytes = 100;
+    const auto fullLog = kLogRotateBytes - 50;
+
+    // Threads in two copies start closer together than processes do, so
+    // they meet the moment of rotation more often for the same time spent.
+    struct Case { WriterPlace place; int rounds; };
+    for (const auto c : { Case { WriterPlace::processes, 2 }, Case { WriterPlace::copies, 16 } })
+    {
+        for (int round = 0; round < c.rounds; ++round)
+        {
+            SCOPED_TRACE (testing::Message() << toString (c.place) << ", round " << round);
+            freshInstall();
+            fillLog (copy (1), 11, '1');
+            fillLog (logFile(), fullLog, 'L');
+
+            std::vector<juce::StringArray> args;
+            for (int w = 0; w < writers; ++w)
+                args.push_back ({ "log", "w" + juce::String (w), "1", juce::String (lineBytes) });
+            runWritersTogether (c.place, args);
+
+            EXPECT_EQ (copy (2).getSize(), 11) << "the older history";
+            EXPECT_EQ (copy (1).getSize(), fullLog) << "the full log";
+            EXPECT_EQ (logLines (logFile()).size(), writers) << "every line in the new log";
+            if (HasFailure())
+                return;
+        }
+    }
 }

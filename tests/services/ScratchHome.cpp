@@ -11,17 +11,7 @@ namespace servicestest
     {
         struct SettingsCleanUp : ::testing::Environment
         {
-            void TearDown() override
-            {
-                zelk::settings::release();
-
-                // The settings' inter-process lock file, named after this
-                // run's settings file, lies outside the scratch home.
-                const auto lockName = "ZelkDSP-QUARNE-settings-"
-                                    + juce::String::toHexString (zelk::settings::file().getFullPathName().hashCode64());
-                for (auto folder : { "/var/tmp", "/tmp" })
-                    juce::File (folder).getChildFile (lockName).deleteFile();
-            }
+            void TearDown() override { zelk::settings::release(); }
         };
 
         [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new SettingsCleanUp);

@@ -1,4 +1,5 @@
 #include "ScratchHome.h"
+#include "Writers.h"
 
 #include "services/Log.h"
 #include "services/Settings.h"
@@ -159,8 +160,8 @@ TEST_F (Settings, TwoProcessesWritingAtOnceLoseNoEntry)
     juce::ChildProcess a, b;
 
     // The children inherit this process's scratch home.
-    ASSERT_TRUE (a.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "A", juce::String (perProcess) }, 0));
-    ASSERT_TRUE (b.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "B", juce::String (perProcess) }, 0));
+    ASSERT_TRUE (a.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "settings", "A", juce::String (perProcess) }, 0));
+    ASSERT_TRUE (b.start (juce::StringArray { QUARNE_SETTINGS_WRITER, "settings", "B", juce::String (perProcess) }, 0));
     ASSERT_TRUE (a.waitForProcessToFinish (60000));
     ASSERT_TRUE (b.waitForProcessToFinish (60000));
     EXPECT_EQ (a.getExitCode(), 0u);
@@ -174,6 +175,43 @@ TEST_F (Settings, TwoProcessesWritingAtOnceLoseNoEntry)
         EXPECT_TRUE (all.contains ("A-" + juce::String (i))) << i;
         EXPECT_TRUE (all.contains ("B-" + juce::String (i))) << i;
     }
+}
+
+// The VST3 and the CLAP plug-in in one host are two copies of this code in
+// one process: a lock that belongs to the process lets both in at once.
+TEST_F (Settings, TwoCopiesOfTheCodeInOneProcessLoseNoEntry)
+{
+    constexpr int writers = 4, perWriter = 30;
+    std::vector<juce::StringArray> args;
+    for (int w = 0; w < writers; ++w)
+        args.push_back ({ "settings", "W" + juce::String (w), juce::String (perWriter) });
+
+    runWritersTogether (WriterPlace::copies, args);
+
+    const auto all = lines (readFromDisk()->getValue ("favourites"));
+    EXPECT_EQ (all.size(), writers * perWriter);
+    for (int w = 0; w < writers; ++w)
+        for (int i = 0; i < perWriter; ++i)
+            EXPECT_TRUE (all.contains ("W" + juce::String (w) + "-" + juce::String (i))) << w << " " << i;
+}
+
+// What another process or the other plug-in format wrote is read at the next
+// look, and a file that did not change is not read again.
+TEST_F (Settings, ReloadIfChangedPicksUpOtherWritersOnly)
+{
+    addFavourite ("U:Ours");
+    auto* ours = zelk::settings::get();
+
+    runWritersTogether (WriterPlace::processes, { { "settings", "P", "1" } });
+    EXPECT_EQ (lines (ours->getValue ("favourites")), juce::StringArray ({ "U:Ours" })) << "not read yet";
+
+    zelk::settings::reloadIfChanged();
+    EXPECT_EQ (lines (ours->getValue ("favourites")), juce::StringArray ({ "U:Ours", "P-0" }));
+
+    // Unchanged on disk: what this process holds in memory stays.
+    ours->getAllProperties().set ("inMemoryOnly", "1");
+    zelk::settings::reloadIfChanged();
+    EXPECT_EQ (ours->getValue ("inMemoryOnly"), "1");
 }
 
 TEST_F (Settings, ReleaseWritesAndTheNextGetReadsTheFileAgain)

@@ -1,25 +1,10 @@
-// Appends numbered entries to "favourites" one change at a time, as another
-// process sharing the settings file would. Arguments: tag, count.
-#include "services/Settings.h"
+// Another process sharing the settings file and the log: see SharedFileWriter.h.
+#include "SharedFileWriter.h"
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
-        return 2;
-
-    const juce::String tag (argv[1]);
-    const int count = juce::String (argv[2]).getIntValue();
-
-    for (int i = 0; i < count; ++i)
-    {
-        zelk::settings::modify ([&] (juce::PropertiesFile& f) {
-            auto list = juce::StringArray::fromLines (f.getValue ("favourites"));
-            list.removeEmptyStrings();
-            list.add (tag + "-" + juce::String (i));
-            f.setValue ("favourites", list.joinIntoString ("\n"));
-        });
-    }
-
-    zelk::settings::release();
-    return 0;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return servicestest::runSharedFileWriter (args);
 }
