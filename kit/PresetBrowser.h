@@ -106,6 +106,12 @@ namespace zelk
         void requestClose();
         void timerCallback() override;
 
+        // The delete question: "Delete" (no key, so that no stray Return
+        // loses a preset) and "Cancel" (Escape); action runs on "Delete"
+        // while the browser exists, and the browser refreshes.
+        void askToRemove (const Item& item, const juce::String& question,
+                          std::function<void (PresetBrowser&, const Item&)> action);
+
         int categoryAt (juce::Point<int> p) const;
         bool inStarCell (juce::Point<int> p) const;
         juce::Rectangle<int> footerArea() const;

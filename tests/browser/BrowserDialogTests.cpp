@@ -86,7 +86,7 @@ TEST (BrowserDialogs, Delete)
         {
             removed.add (i.key());
             rec.items.pop_back();
-            return true;
+            return zelk::PresetRemoval::removed;
         };
         zelk::PresetBrowser b (callbacks);
         b.setSize (1180, 560);
@@ -118,7 +118,7 @@ TEST (BrowserDialogs, AnswersForADeletedBrowserDoNothing)
         int calls = 0;
         auto callbacks = rec.callbacks();
         callbacks.rename = [&] (const zelk::PresetBrowserItem&, const juce::String&) { ++calls; return juce::String ("New"); };
-        callbacks.remove = [&] (const zelk::PresetBrowserItem&) { ++calls; return true; };
+        callbacks.remove = [&] (const zelk::PresetBrowserItem&) { ++calls; return zelk::PresetRemoval::removed; };
         auto b = std::make_unique<zelk::PresetBrowser> (callbacks);
         const auto row = userRow (*b);
         renaming ? b->rename (row) : b->remove (row);
