@@ -299,7 +299,7 @@ void PresetBrowser::rename (const Item& item)
 
 void PresetBrowser::remove (const Item& item)
 {
-    askToRemove (item, "Move \"" + item.name + "\" to the recycle bin?", [] (PresetBrowser& b, const Item& row)
+    askToRemove (item, "Move \"" + item.name + "\" to the recycle bin?", false, [] (PresetBrowser& b, const Item& row)
     {
         if (b.callbacks.remove == nullptr)
             return;
@@ -309,17 +309,21 @@ void PresetBrowser::remove (const Item& item)
 
         // Never deleted for good unless the user says so.
         if (alive != nullptr && result == PresetRemoval::noRecycleBin && b.callbacks.removeForGood != nullptr)
-            b.askToRemove (row, "The recycle bin cannot be used. Delete \"" + row.name + "\" for good?",
+            b.askToRemove (row, "The recycle bin cannot be used. Delete \"" + row.name + "\" for good?", true,
                            [] (PresetBrowser& again, const Item& r) { again.callbacks.removeForGood (r); });
     });
 }
 
-void PresetBrowser::askToRemove (const Item& item, const juce::String& question,
+void PresetBrowser::askToRemove (const Item& item, const juce::String& question, bool forGood,
                                  std::function<void (PresetBrowser&, const Item&)> action)
 {
     auto alert = makeAlert (this, &getLookAndFeel(), "Delete preset", question);
     alert->addButton ("Delete", 1);
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component* cancel = nullptr;
+    for (auto* child : alert->getChildren())
+        if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == "Cancel")
+            cancel = key;
 
     const SafePointer<PresetBrowser> safe (this);
     showAlert (std::move (alert), juce::ModalCallbackFunction::create ([safe, item, action = std::move (action)] (int result)
@@ -330,6 +334,11 @@ void PresetBrowser::askToRemove (const Item& item, const juce::String& question,
         if (safe != nullptr)
             safe->refresh();
     }));
+
+    // The first key takes the focus as the window opens, and Return presses
+    // the focused key: before a loss for good, that key is "Cancel".
+    if (forGood && cancel != nullptr)
+        cancel->grabKeyboardFocus();
 }
 
 //==============================================================================

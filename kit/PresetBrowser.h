@@ -106,10 +106,10 @@ namespace zelk
         void requestClose();
         void timerCallback() override;
 
-        // The delete question: "Delete" (no key, so that no stray Return
-        // loses a preset) and "Cancel" (Escape); action runs on "Delete"
-        // while the browser exists, and the browser refreshes.
-        void askToRemove (const Item& item, const juce::String& question,
+        // A delete question: "Delete" and "Cancel" (Escape); action runs on
+        // "Delete" while the browser exists, then the browser refreshes.
+        // Before a delete for good, Return presses "Cancel".
+        void askToRemove (const Item& item, const juce::String& question, bool forGood,
                           std::function<void (PresetBrowser&, const Item&)> action);
 
         int categoryAt (juce::Point<int> p) const;
