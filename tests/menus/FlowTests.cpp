@@ -138,6 +138,17 @@ TEST_F (Flows, PlateOptionsOfferUserThenTheFactoryCategoriesAndEveryTagOnce)
         EXPECT_LE (options.knownTags[i - 1].compareIgnoreCase (options.knownTags[i]), 0) << "sorted";
         EXPECT_NE (options.knownTags[i - 1], options.knownTags[i]) << "each once";
     }
+
+    // A preset's own category that is none of these is offered last, so
+    // that the plate keeps it.
+    const struct { const char* own; const char* added; } owns[] { { "Pads", "Pads" }, { " Pads ", "Pads" }, { "Leads", "" }, { "User", "" }, { "  ", "" } };
+    for (const auto& own : owns)
+    {
+        auto expected = categories;
+        if (juce::String (own.added).isNotEmpty())
+            expected.add (own.added);
+        EXPECT_EQ (plateOptions (own.own).categories, expected) << own.own;
+    }
 }
 
 TEST_F (Flows, SaveOverwritesOnlyTheCurrentUserPresetKeepingItsMetadata)
@@ -827,7 +838,7 @@ TEST_F (Flows, EditingMetadataKeepsWhatTheFileHolds)
 {
     const auto file = presets::presetFolder().getChildFile ("Sam Hall.quarne");
     ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARNEPRESET decay=\"3.5\" "
-                                       "presetAuthor=\"Sam\" presetName=\"Sam Hall\" presetCategory=\"Leads\" presetTags=\"warm\" "
+                                       "presetAuthor=\"Sam\" presetName=\"Sam Hall\" presetCategory=\"Pads\" presetTags=\"warm\" "
                                        "presetDescription=\"Big.\" comment=\"keep me\"/>\r\n"));
     const auto text = file.loadFileAsString();
 
@@ -860,7 +871,7 @@ TEST_F (Flows, EditingMetadataKeepsWhatTheFileHolds)
         juce::StringArray attributes;
         for (int i = 0; i < xml->getNumAttributes(); ++i)
             attributes.add (xml->getAttributeName (i) + "=" + xml->getAttributeValue (i));
-        EXPECT_EQ (attributes.joinIntoString ("|"), "decay=3.5|presetAuthor=Sam|presetName=Sam Hall|presetCategory=Leads"
+        EXPECT_EQ (attributes.joinIntoString ("|"), "decay=3.5|presetAuthor=Sam|presetName=Sam Hall|presetCategory=Pads"
                                                     "|presetTags=warm, dark|presetDescription=Big.|comment=keep me");
     }
 }
