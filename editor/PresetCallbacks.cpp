@@ -39,7 +39,23 @@ zelk::PresetBrowserCallbacks presetCallbacks (QuarneProcessor& processor)
     {
         return p->platform.renameUserPreset (item.name, newName) ? presets::safeFileName (newName) : juce::String();
     };
-    c.remove = [p] (const Item& item) { return p->platform.deleteUserPreset (item.name); };
+    c.renameRefusal = [] (const Item& item, const juce::String& newName)
+    {
+        return presets::isPresetNameTaken (item.name, newName)
+                   ? "A preset named \"" + presets::safeFileName (newName) + "\" already exists."
+                   : juce::String();
+    };
+    c.remove = [p] (const Item& item)
+    {
+        switch (p->platform.deleteUserPreset (item.name))
+        {
+            case presets::DeleteResult::deleted:      return zelk::PresetRemoval::removed;
+            case presets::DeleteResult::noRecycleBin: return zelk::PresetRemoval::noRecycleBin;
+            case presets::DeleteResult::failed:       break;
+        }
+        return zelk::PresetRemoval::failed;
+    };
+    c.removeForGood = [p] (const Item& item) { return p->platform.deleteUserPresetForGood (item.name); };
     c.showInFolder = [] (const Item& item)
     {
         // Through the desktop opener that tests replace: no file manager starts.

@@ -55,11 +55,13 @@ namespace
 
 bool QuarneEditor::useSystemFileDialogs = true;
 
-zelk::PresetMetaPlate::Options plateOptions()
+zelk::PresetMetaPlate::Options plateOptions (const juce::String& ownCategory)
 {
     zelk::PresetMetaPlate::Options options;
     options.categories.add ("User");
     options.categories.addArray (sotrand::presets::factoryCategories());
+    if (ownCategory.trim().isNotEmpty())
+        options.categories.addIfNotAlreadyThere (ownCategory.trim());
     options.parseTags = [] (const juce::String& text) { return sotrand::presets::parseTags (text); };
 
     for (const auto& entry : sotrand::presets::factoryPresets())
@@ -111,7 +113,7 @@ void QuarneEditor::showSaveAs()
     const auto preset = processor.platform.currentPreset();
     const zelk::PresetMetaPlate::Values values { preset.name, preset.meta.category, preset.meta.tags, preset.meta.description };
 
-    zelk::PresetMetaPlate::open (view, "Save preset", true, values, plateOptions(),
+    zelk::PresetMetaPlate::open (view, "Save preset", true, values, plateOptions (preset.meta.category),
                                  [safe = SafeEditor (this)] (const zelk::PresetMetaPlate::Values& v) {
                                      if (auto* e = safe.getComponent())
                                          e->saveAsWith (v.name, v.category, v.tags, v.description, false);
@@ -159,7 +161,7 @@ void QuarneEditor::showEditMeta (const juce::String& presetName)
         return;
 
     const zelk::PresetMetaPlate::Values values { presetName, stored->meta.category, stored->meta.tags, stored->meta.description };
-    zelk::PresetMetaPlate::open (view, "Edit preset", false, values, plateOptions(),
+    zelk::PresetMetaPlate::open (view, "Edit preset", false, values, plateOptions (stored->meta.category),
                                  [safe = SafeEditor (this), presetName] (const zelk::PresetMetaPlate::Values& v) {
                                      if (auto* e = safe.getComponent())
                                          e->applyEditedMeta (presetName, v);

@@ -149,6 +149,7 @@ private:
 // A function that calls f with the editor, only while the editor still exists.
 std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f);
 
-// The metadata plate's choices: "User" and the factory categories, the
+// The metadata plate's choices: "User" and the factory categories, then the
+// preset's own category when it is another (so that a SAVE keeps it), the
 // presets' tag parser, and every factory tag once, sorted without regard to case.
-zelk::PresetMetaPlate::Options plateOptions();
+zelk::PresetMetaPlate::Options plateOptions (const juce::String& ownCategory = {});

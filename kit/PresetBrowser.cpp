@@ -292,6 +292,9 @@ void PresetBrowser::rename (const Item& item)
         const auto now = safe->callbacks.rename (item, newName);
         if (safe == nullptr)
             return;
+        if (now.isEmpty() && safe->callbacks.renameRefusal != nullptr)
+            if (const auto why = safe->callbacks.renameRefusal (item, newName); why.isNotEmpty())
+                showMessage (safe.getComponent(), &safe->getLookAndFeel(), "Rename preset", why);
         safe->model.renamed (item, now);
         safe->refresh();
     }));
@@ -299,20 +302,46 @@ void PresetBrowser::rename (const Item& item)
 
 void PresetBrowser::remove (const Item& item)
 {
-    auto alert = makeAlert (this, &getLookAndFeel(), "Delete preset", "Move \"" + item.name + "\" to the recycle bin?");
+    askToRemove (item, "Move \"" + item.name + "\" to the recycle bin?", false, [] (PresetBrowser& b, const Item& row)
+    {
+        if (b.callbacks.remove == nullptr)
+            return;
+
+        const SafePointer<PresetBrowser> alive (&b);
+        const auto result = b.callbacks.remove (row);
+
+        // Never deleted for good unless the user says so.
+        if (alive != nullptr && result == PresetRemoval::noRecycleBin && b.callbacks.removeForGood != nullptr)
+            b.askToRemove (row, "The recycle bin cannot be used. Delete \"" + row.name + "\" for good?", true,
+                           [] (PresetBrowser& again, const Item& r) { again.callbacks.removeForGood (r); });
+    });
+}
+
+void PresetBrowser::askToRemove (const Item& item, const juce::String& question, bool forGood,
+                                 std::function<void (PresetBrowser&, const Item&)> action)
+{
+    auto alert = makeAlert (this, &getLookAndFeel(), "Delete preset", question);
     alert->addButton ("Delete", 1);
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component* cancel = nullptr;
+    for (auto* child : alert->getChildren())
+        if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == "Cancel")
+            cancel = key;
 
     const SafePointer<PresetBrowser> safe (this);
-    showAlert (std::move (alert), juce::ModalCallbackFunction::create ([safe, item] (int result)
+    showAlert (std::move (alert), juce::ModalCallbackFunction::create ([safe, item, action = std::move (action)] (int result)
     {
         if (safe == nullptr || result != 1)
             return;
-        if (safe->callbacks.remove != nullptr)
-            safe->callbacks.remove (item);
+        action (*safe, item);
         if (safe != nullptr)
             safe->refresh();
     }));
+
+    // The first key takes the focus as the window opens, and Return presses
+    // the focused key: before a loss for good, that key is "Cancel".
+    if (forGood && cancel != nullptr)
+        cancel->grabKeyboardFocus();
 }
 
 //==============================================================================

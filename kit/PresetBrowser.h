@@ -106,6 +106,12 @@ namespace zelk
         void requestClose();
         void timerCallback() override;
 
+        // A delete question: "Delete" and "Cancel" (Escape); action runs on
+        // "Delete" while the browser exists, then the browser refreshes.
+        // Before a delete for good, Return presses "Cancel".
+        void askToRemove (const Item& item, const juce::String& question, bool forGood,
+                          std::function<void (PresetBrowser&, const Item&)> action);
+
         int categoryAt (juce::Point<int> p) const;
         bool inStarCell (juce::Point<int> p) const;
         juce::Rectangle<int> footerArea() const;

@@ -17,6 +17,14 @@ namespace zelk
         juce::Colour text;
     };
 
+    // What became of a preset the browser asked to remove.
+    enum class PresetRemoval
+    {
+        removed,
+        noRecycleBin,   // the recycle bin cannot take it: it is still there
+        failed
+    };
+
     struct PresetBrowserCallbacks
     {
         using Item = PresetBrowserItem;
@@ -34,7 +42,14 @@ namespace zelk
         std::function<void (const Item&, bool)> setFavourite;
         // Returns the name the preset now has, empty when it kept its name.
         std::function<juce::String (const Item&, const juce::String&)> rename;
-        std::function<bool (const Item&)> remove;
+        // Asked after a rename that left the name as it was: why, said to
+        // the user; empty says nothing.
+        std::function<juce::String (const Item&, const juce::String&)> renameRefusal;
+        // Moves the preset to the recycle bin.
+        std::function<PresetRemoval (const Item&)> remove;
+        // Deletes the preset for good. Offered only when the recycle bin
+        // could not take it, and called only when the user agreed.
+        std::function<bool (const Item&)> removeForGood;
         std::function<void (const Item&)> showInFolder;
         std::function<juce::String()> currentKey;
         std::function<void (const Item&)> load;

@@ -133,7 +133,10 @@ namespace sotrand
         presets::SaveResult resaveCurrentUserPreset();
         bool saveToFile (const juce::File& file);
         bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
-        bool deleteUserPreset (const juce::String& name);
+        // Moves the preset to the recycle bin; deleteUserPresetForGood only
+        // when the user agreed to lose it because the bin could not take it.
+        presets::DeleteResult deleteUserPreset (const juce::String& name);
+        bool deleteUserPresetForGood (const juce::String& name);
         bool updateUserPresetMeta (const juce::String& name, const presets::PresetMeta& meta);
         presets::Preset currentPreset() const;
 
@@ -197,6 +200,7 @@ namespace sotrand
         void applySlotSwitch (int index);
         void applySlotCopy();
         void syncStateFromParameters();
+        void forgetDeletedPreset (const juce::String& name);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Platform)
     };

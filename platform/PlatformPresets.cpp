@@ -189,24 +189,49 @@ bool Platform::renameUserPreset (const juce::String& oldName, const juce::String
     return true;
 }
 
-bool Platform::deleteUserPreset (const juce::String& presetName)
+presets::DeleteResult Platform::deleteUserPreset (const juce::String& presetName)
 {
     runPendingActions();
 
-    if (! presets::deletePreset (presetName))
+    const auto result = presets::deletePreset (presetName);
+    switch (result)
     {
-        log ("delete " + quoted (presetName) + " failed");
+        case presets::DeleteResult::deleted:
+            forgetDeletedPreset (presetName);
+            log ("moved " + quoted (presetName) + " to the recycle bin");
+            break;
+        case presets::DeleteResult::noRecycleBin:
+            log ("the recycle bin cannot take " + quoted (presetName));
+            break;
+        case presets::DeleteResult::failed:
+            log ("delete " + quoted (presetName) + " failed");
+            break;
+    }
+    return result;
+}
+
+bool Platform::deleteUserPresetForGood (const juce::String& presetName)
+{
+    runPendingActions();
+
+    if (! presets::deletePresetForGood (presetName))
+    {
+        log ("delete " + quoted (presetName) + " for good failed");
         return false;
     }
 
+    forgetDeletedPreset (presetName);
+    log ("deleted " + quoted (presetName) + " for good");
+    return true;
+}
+
+void Platform::forgetDeletedPreset (const juce::String& presetName)
+{
     // The sound stays, as if it had been loaded from a file.
     auto current = identity();
     if (current.source == user && current.name == presetName)
         current.source = file;
     setIdentity (current, true);
-
-    log ("deleted " + quoted (presetName));
-    return true;
 }
 
 bool Platform::updateUserPresetMeta (const juce::String& presetName, const presets::PresetMeta& meta)

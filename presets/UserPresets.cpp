@@ -5,6 +5,7 @@
 #include "presets/StoredNumber.h"
 #include "services/BoundedXml.h"
 #include "services/ControlCharacters.h"
+#include "services/RecycleBin.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -99,27 +100,24 @@ namespace
         return decoded.getNumBytesAsUTF8() == size && std::memcmp (decoded.toRawUTF8(), bytes, size) == 0;
     }
 
-    bool moveToTrash (const juce::File& file)
+    // The preset file of a name when it is there.
+    juce::File existingPresetFile (const juce::String& name)
     {
-       #if JUCE_LINUX || JUCE_BSD
-        // JUCE names the file in the trash with getChildFile, which would
-        // send a name beginning with "~" to the working folder instead.
-        if (file.getFileName().startsWithChar ('~'))
-        {
-            auto trash = juce::File ("~/.Trash");
-            if (! trash.isDirectory())
-                trash = juce::File ("~/.local/share/Trash/files");
-            if (! trash.isDirectory())
-                return false;
+        const auto file = fileForName (name);
+        return file.existsAsFile() && isUserPresetFile (file) ? file : juce::File();
+    }
 
-            auto target = childFile (trash, file.getFileName());
-            for (int n = 2; target.exists(); ++n)
-                target = childFile (trash, file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
-                                               + file.getFileExtension());
-            return file.moveFileTo (target);
-        }
-       #endif
-        return file.moveToTrash();
+    // An empty category reads and is written as "User".
+    juce::String categoryOrUser (const juce::String& text)
+    {
+        const auto category = text.trim();
+        return category.isEmpty() ? juce::String ("User") : category;
+    }
+
+    void dropListKeys (const juce::String& name)
+    {
+        replaceListKey ("favourites", userKey (name), {});
+        replaceListKey ("recentPresets", userKey (name), {});
     }
 }
 
@@ -283,12 +281,41 @@ juce::StringArray parseTags (const juce::String& text)
     return tags;
 }
 
+namespace
+{
+    // Writes through a temporary file that then replaces the target, so that
+    // a failed write leaves the old file whole.
+    bool writeElement (const juce::File& file, const juce::XmlElement& root)
+    {
+        // Replacing a file moves over it, which would also remove an empty
+        // folder.
+        if (file == juce::File() || file.isDirectory())
+            return false;
+
+        // The temporary file must not look like a preset: other instances
+        // list the folder while we write, and a crash must leave no stray
+        // preset.
+        const auto tempFile = file.getSiblingFile (".quarne-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp")
+                                  .getNonexistentSibling (false);
+        juce::TemporaryFile temp (file, tempFile);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+            if (! out.openedOk())
+                return false;
+
+            root.writeTo (out, juce::XmlElement::TextFormat());
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        return temp.overwriteTargetFileWithTemporary();
+    }
+}
+
 bool writePresetFile (const juce::File& file, const Preset& preset)
 {
-    // Replacing a file moves over it, which would also remove an empty folder.
-    if (file == juce::File() || file.isDirectory())
-        return false;
-
     juce::XmlElement root ("QUARNEPRESET");
 
     for (const auto& entry : preset.values)
@@ -303,76 +330,75 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
             root.setAttribute (entry.name, value);
     }
 
-    const auto category = preset.meta.category.trim();
     root.setAttribute ("presetName", preset.name.trim());
-    root.setAttribute ("presetCategory", category.isEmpty() ? juce::String ("User") : category);
+    root.setAttribute ("presetCategory", categoryOrUser (preset.meta.category));
     root.setAttribute ("presetTags", preset.meta.tags.joinIntoString (", "));
     root.setAttribute ("presetDescription", preset.meta.description.trim());
 
-    // The temporary file must not look like a preset: other instances list
-    // the folder while we write, and a crash must leave no stray preset.
-    const auto tempFile = file.getSiblingFile (".quarne-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp")
-                              .getNonexistentSibling (false);
-    juce::TemporaryFile temp (file, tempFile);
+    return writeElement (file, root);
+}
 
+namespace
+{
+    // The element of a preset file, read within the size cap; null when the
+    // file holds no preset.
+    std::unique_ptr<juce::XmlElement> readPresetElement (const juce::File& file)
     {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
+        if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+            return {};
 
-        root.writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        // A file chosen from anywhere may be a pipe, which would block the
+        // reader, or a device that never ends: only regular files are read,
+        // and no further than the cap, in case the file grows meanwhile.
+        std::error_code error;
+        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+            return {};
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return {};
+
+        juce::MemoryBlock bytes;
+        if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+            return {};
+
+        auto xml = zelk::support::parseBoundedXml (bytes);
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
+            return {};
+
+        return xml;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    Preset presetFrom (const juce::XmlElement& xml, const juce::File& file)
+    {
+        Preset preset;
+        preset.name = xml.hasAttribute ("presetName") ? xml.getStringAttribute ("presetName")
+                                                       : file.getFileNameWithoutExtension();
+
+        preset.meta.category = categoryOrUser (xml.getStringAttribute ("presetCategory"));
+        preset.meta.tags = parseTags (xml.getStringAttribute ("presetTags"));
+        preset.meta.description = xml.getStringAttribute ("presetDescription").trim();
+
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        {
+            const auto name = xml.getAttributeName (i);
+            if (isMetaKey (name))
+                continue;
+
+            if (const auto number = decimalText (xml.getAttributeValue (i)))
+                preset.values.set (juce::Identifier (name), *number);
+        }
+
+        return preset;
+    }
 }
 
 std::optional<Preset> readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+    const auto xml = readPresetElement (file);
+    if (xml == nullptr)
         return std::nullopt;
-
-    // A file chosen from anywhere may be a pipe, which would block the
-    // reader, or a device that never ends: only regular files are read, and
-    // no further than the cap, in case the file grows meanwhile.
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    juce::MemoryBlock bytes;
-    if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
-        return std::nullopt;
-
-    const auto xml = zelk::support::parseBoundedXml (bytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
-        return std::nullopt;
-
-    Preset preset;
-    preset.name = xml->hasAttribute ("presetName") ? xml->getStringAttribute ("presetName")
-                                                    : file.getFileNameWithoutExtension();
-
-    const auto category = xml->getStringAttribute ("presetCategory", "User").trim();
-    preset.meta.category = category.isEmpty() ? juce::String ("User") : category;
-    preset.meta.tags = parseTags (xml->getStringAttribute ("presetTags"));
-    preset.meta.description = xml->getStringAttribute ("presetDescription").trim();
-
-    for (int i = 0; i < xml->getNumAttributes(); ++i)
-    {
-        const auto name = xml->getAttributeName (i);
-        if (isMetaKey (name))
-            continue;
-
-        if (const auto number = decimalText (xml->getAttributeValue (i)))
-            preset.values.set (juce::Identifier (name), *number);
-    }
-
-    return preset;
+    return presetFrom (*xml, file);
 }
 
 SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName)
@@ -411,26 +437,24 @@ juce::String renamePreset (const juce::String& oldName, const juce::String& newT
     if (newName.isEmpty())
         return {};
 
-    const auto oldFile = fileForName (oldName);
-    if (! oldFile.existsAsFile() || ! isUserPresetFile (oldFile))
-        return {};
-
+    const auto oldFile = existingPresetFile (oldName);
     const auto newFile = fileForName (newName);
-    if (newFile == juce::File())
+    if (oldFile == juce::File() || newFile == juce::File() || isPresetNameTaken (oldName, newName))
         return {};
 
-    // Exact file comparison: where names are case-sensitive, "lead" is
-    // another preset than "Lead" and must not be replaced.
-    if (newFile.exists() && newFile != oldFile)
+    auto xml = readPresetElement (oldFile);
+    if (xml == nullptr)
         return {};
 
-    auto preset = readPresetFile (oldFile);
-    if (! preset)
-        return {};
-
-    preset->name = newName;
-    if (! writePresetFile (oldFile, *preset))
-        return {};
+    // Only a stored name that differs is written: the file keeps everything
+    // else as it is, also what this version does not know. Without a stored
+    // name the file name is the name, and moving the file is the rename.
+    if (xml->hasAttribute ("presetName") && xml->getStringAttribute ("presetName") != newName)
+    {
+        xml->setAttribute ("presetName", newName);
+        if (! writeElement (oldFile, *xml))
+            return {};
+    }
 
     if (oldFile.getFullPathName() != newFile.getFullPathName())
     {
@@ -446,33 +470,62 @@ juce::String renamePreset (const juce::String& oldName, const juce::String& newT
     return newName;
 }
 
-bool deletePreset (const juce::String& name)
+bool isPresetNameTaken (const juce::String& oldName, const juce::String& newText)
 {
-    const auto file = fileForName (name);
-    if (! file.existsAsFile() || ! isUserPresetFile (file))
+    // Exact file comparison: where names are case-sensitive, "lead" is
+    // another preset than "Lead" and must not be replaced.
+    const auto newFile = fileForName (safeFileName (newText));
+    return newFile != juce::File() && newFile.exists() && newFile != fileForName (oldName);
+}
+
+DeleteResult deletePreset (const juce::String& name)
+{
+    const auto file = existingPresetFile (name);
+    if (file == juce::File())
+        return DeleteResult::failed;
+
+    if (! zelk::support::moveToRecycleBin (file))
+        return DeleteResult::noRecycleBin;
+
+    dropListKeys (name);
+    return DeleteResult::deleted;
+}
+
+bool deletePresetForGood (const juce::String& name)
+{
+    const auto file = existingPresetFile (name);
+    if (file == juce::File() || ! file.deleteFile())
         return false;
 
-    if (! moveToTrash (file) || file.exists())
-        if (! file.deleteFile())
-            return false;
-
-    replaceListKey ("favourites", userKey (name), {});
-    replaceListKey ("recentPresets", userKey (name), {});
+    dropListKeys (name);
     return true;
 }
 
 bool updatePresetMeta (const juce::String& name, const PresetMeta& meta)
 {
-    const auto file = fileForName (name);
-    if (! isUserPresetFile (file))
+    const auto file = existingPresetFile (name);
+    auto xml = readPresetElement (file);
+    if (xml == nullptr)
         return false;
 
-    auto preset = readPresetFile (file);
-    if (! preset)
-        return false;
+    // Each key is compared as it reads, and written only when it changes:
+    // every other attribute stays as the file has it, in its place.
+    const auto stored = presetFrom (*xml, file).meta;
+    const auto category = categoryOrUser (meta.category);
+    const auto tags = parseTags (meta.tags.joinIntoString (","));
+    const auto description = meta.description.trim();
 
-    preset->meta = meta;
-    preset->meta.tags = parseTags (meta.tags.joinIntoString (","));
-    return writePresetFile (file, *preset);
+    bool changed = false;
+    const auto update = [&] (const char* key, const juce::String& text, bool differs)
+    {
+        if (differs)
+            xml->setAttribute (key, text);
+        changed = changed || differs;
+    };
+    update ("presetCategory", category, category != stored.category);
+    update ("presetTags", tags.joinIntoString (", "), tags != stored.tags);
+    update ("presetDescription", description, description != stored.description);
+
+    return ! changed || writeElement (file, *xml);
 }
 }

@@ -74,8 +74,31 @@ namespace sotrand::presets
     std::optional<Preset> readPresetFile (const juce::File& file);
 
     SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName);
+
+    // Renames the file and its stored name, and nothing else in it.
     juce::String renamePreset (const juce::String& oldName, const juce::String& newText);
-    bool deletePreset (const juce::String& name);
+
+    // True when the name newText gives is another preset's: a rename to it
+    // is refused.
+    bool isPresetNameTaken (const juce::String& oldName, const juce::String& newText);
+
+    enum class DeleteResult : int
+    {
+        deleted = 0,        // in the recycle bin
+        noRecycleBin = 1,   // the recycle bin cannot take it: the file stays
+        failed = 2          // no such preset file
+    };
+
+    // Moves the preset's file to the recycle bin and drops its key from the
+    // lists. Never deletes it for good.
+    DeleteResult deletePreset (const juce::String& name);
+
+    // Deletes the preset's file for good and drops its key from the lists:
+    // only when the user agreed to lose it.
+    bool deletePresetForGood (const juce::String& name);
+
+    // Writes the given category, tags and description where they differ
+    // from the file's; everything else in the file stays as it was.
     bool updatePresetMeta (const juce::String& name, const PresetMeta& meta);
 
     // Files larger than this are not read: the browser reads every file on

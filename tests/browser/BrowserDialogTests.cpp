@@ -1,6 +1,8 @@
 // The browser's rename and delete dialogs, and keys typed into its search
 // box, on a display (run under xvfb-run).
 #include "BrowserDriver.h"
+#include "ScopedDataHome.h"
+#include "ScratchHome.h"
 
 #include "editor/PresetCallbacks.h"
 #include "presets/PresetLists.h"
@@ -28,15 +30,61 @@ namespace
     {
         return b.state().items.back();
     }
+
+    // The box's message, as it gives it to screen readers after its title.
+    juce::String messageOf (juce::AlertWindow& alert)
+    {
+        return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+    }
+
+    juce::TextButton* keyOf (juce::AlertWindow& alert, const juce::String& text)
+    {
+        for (auto* child : alert.getChildren())
+            if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == text)
+                return key;
+        return nullptr;
+    }
+
+    // Answers a question as a person does: a click on a key, or a key on
+    // the keyboard, which goes to the focused component first.
+    void answer (juce::AlertWindow& alert, const juce::String& how)
+    {
+        if (how == "Escape" || how == "Return")
+        {
+            const juce::KeyPress key (how == "Escape" ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey);
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused == nullptr || ! alert.isParentOf (focused) || ! focused->keyPressed (key))
+                static_cast<juce::Component&> (alert).keyPressed (key);
+        }
+        else if (auto* key = keyOf (alert, how))
+        {
+            key->triggerClick();
+        }
+        runLoop (60);
+    }
+
+    void saveShots (juce::Component& c, const juce::String& name)
+    {
+        const auto folder = juce::File (QUARNE_SCREENSHOT_DIR);
+        folder.createDirectory();
+        for (const int scale : { 1, 2 })
+        {
+            const auto file = folder.getChildFile (name + "-" + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, (float) scale), out);
+        }
+    }
 }
 
 TEST (BrowserDialogs, Rename)
 {
-    struct Case { const char* typed; int result; const char* returns; const char* expectCall; const char* selected; };
+    struct Case { const char* typed; int result; const char* returns; const char* expectCall; const char* selected; const char* refusal = ""; };
     const Case cases[] {
         { "  Big Hall  ", 1, "Big Hall", "My Vocal Hall>Big Hall", "U:Big Hall" },
         { "Odd/Name", 1, "OddName", "My Vocal Hall>Odd/Name", "U:OddName" },   // the owner's cleaned name is followed
-        { "Big Hall", 1, "", "My Vocal Hall>Big Hall", "U:My Vocal Hall" },    // the rename failed
+        { "Big Hall", 1, "", "My Vocal Hall>Big Hall", "U:My Vocal Hall" },    // the rename failed, with nothing to say
+        { "Big Hall", 1, "", "My Vocal Hall>Big Hall", "U:My Vocal Hall", "Taken." },   // the owner says why
         { "My Vocal Hall", 1, "x", "", "U:My Vocal Hall" },                    // unchanged
         { "   ", 1, "x", "", "U:My Vocal Hall" },                              // blank
         { "Big Hall", 0, "x", "", "U:My Vocal Hall" },                         // Cancel
@@ -57,6 +105,12 @@ TEST (BrowserDialogs, Rename)
                 rec.items.back().name = c.returns;
             return juce::String (c.returns);
         };
+        juce::StringArray asked;
+        callbacks.renameRefusal = [&] (const zelk::PresetBrowserItem& i, const juce::String& n)
+        {
+            asked.add (i.name + ">" + n);
+            return juce::String (c.refusal);
+        };
         zelk::PresetBrowser b (callbacks);
         b.setSize (1180, 560);
         const auto before = refreshes;
@@ -72,6 +126,20 @@ TEST (BrowserDialogs, Rename)
         EXPECT_EQ (calls.joinIntoString ("|"), juce::String (c.expectCall)) << c.typed;
         EXPECT_EQ (b.state().selectedKey, juce::String (c.selected)) << c.typed;
         EXPECT_EQ (refreshes > before, calls.size() > 0) << c.typed;
+
+        // Only a refused rename asks why, and only a reason is said.
+        const bool refused = calls.size() > 0 && juce::String (c.returns).isEmpty();
+        EXPECT_EQ (asked.joinIntoString ("|"), refused ? juce::String (c.expectCall) : juce::String()) << c.typed;
+        auto* message = openAlert();
+        EXPECT_EQ (message != nullptr, juce::String (c.refusal).isNotEmpty()) << c.typed;
+        if (message != nullptr)
+        {
+            EXPECT_EQ (message->getName(), "Rename preset");
+            EXPECT_EQ (messageOf (*message), juce::String (c.refusal));
+            EXPECT_NE (keyOf (*message, "OK"), nullptr);
+            answer (*message, "Return");
+            EXPECT_EQ (openAlert(), nullptr) << "Return closes the message";
+        }
     }
 }
 
@@ -86,7 +154,7 @@ TEST (BrowserDialogs, Delete)
         {
             removed.add (i.key());
             rec.items.pop_back();
-            return true;
+            return zelk::PresetRemoval::removed;
         };
         zelk::PresetBrowser b (callbacks);
         b.setSize (1180, 560);
@@ -110,25 +178,100 @@ TEST (BrowserDialogs, Delete)
     }
 }
 
+// When the recycle bin cannot take the preset, a second question asks
+// before it is deleted for good; anything but "Delete" keeps it, Return too.
+TEST (BrowserDialogs, DeleteAsksAgainBeforeDeletingForGood)
+{
+    using zelk::PresetRemoval;
+    struct Case { const char* what; PresetRemoval result; bool offered; const char* second; const char* calls; };
+    const Case cases[] {
+        { "moved to the bin", PresetRemoval::removed, true, "", "bin" },
+        { "nothing to delete", PresetRemoval::failed, true, "", "bin" },
+        { "no bin, and no delete for good offered", PresetRemoval::noRecycleBin, false, "", "bin" },
+        { "no bin: Cancel", PresetRemoval::noRecycleBin, true, "Cancel", "bin" },
+        { "no bin: Escape", PresetRemoval::noRecycleBin, true, "Escape", "bin" },
+        { "no bin: Return", PresetRemoval::noRecycleBin, true, "Return", "bin" },
+        { "no bin: Delete", PresetRemoval::noRecycleBin, true, "Delete", "bin|for good" },
+    };
+
+    for (const auto& c : cases)
+    {
+        quarne::test::BrowserRecorder rec;
+        juce::StringArray calls;
+        int refreshes = 0;
+        auto callbacks = rec.callbacks();
+        callbacks.getItems = [&] { ++refreshes; return rec.items; };
+        callbacks.remove = [&] (const zelk::PresetBrowserItem& i)
+        {
+            EXPECT_EQ (i.key(), "U:My Vocal Hall");
+            calls.add ("bin");
+            if (c.result == PresetRemoval::removed)
+                rec.items.pop_back();
+            return c.result;
+        };
+        if (c.offered)
+            callbacks.removeForGood = [&] (const zelk::PresetBrowserItem& i)
+            {
+                EXPECT_EQ (i.key(), "U:My Vocal Hall");
+                calls.add ("for good");
+                rec.items.pop_back();
+                return true;
+            };
+        zelk::PresetBrowser b (callbacks);
+        b.setSize (1180, 560);
+
+        b.remove (userRow (b));
+        auto* first = openAlert();
+        ASSERT_NE (first, nullptr) << c.what;
+        EXPECT_EQ (messageOf (*first), "Move \"My Vocal Hall\" to the recycle bin?");
+        answer (*first, "Delete");
+
+        auto* second = openAlert();
+        EXPECT_EQ (second != nullptr, juce::String (c.second).isNotEmpty()) << c.what;
+        if (second != nullptr)
+        {
+            EXPECT_EQ (second->getName(), "Delete preset");
+            EXPECT_EQ (messageOf (*second), "The recycle bin cannot be used. Delete \"My Vocal Hall\" for good?");
+            EXPECT_NE (keyOf (*second, "Delete"), nullptr);
+            EXPECT_NE (keyOf (*second, "Cancel"), nullptr);
+            const auto before = refreshes;
+            answer (*second, c.second);
+            EXPECT_EQ (openAlert(), nullptr) << c.what;
+            EXPECT_EQ (refreshes > before, calls.size() > 1) << c.what;
+        }
+
+        EXPECT_EQ (calls.joinIntoString ("|"), juce::String (c.calls)) << c.what;
+        EXPECT_EQ (b.state().items.size(), c.result == PresetRemoval::removed || calls.size() > 1 ? 153u : 154u) << c.what;
+    }
+}
+
 TEST (BrowserDialogs, AnswersForADeletedBrowserDoNothing)
 {
-    for (bool renaming : { true, false })
+    for (const juce::String dialog : { "rename", "delete", "delete for good" })
     {
         quarne::test::BrowserRecorder rec;
         int calls = 0;
         auto callbacks = rec.callbacks();
         callbacks.rename = [&] (const zelk::PresetBrowserItem&, const juce::String&) { ++calls; return juce::String ("New"); };
-        callbacks.remove = [&] (const zelk::PresetBrowserItem&) { ++calls; return true; };
+        callbacks.remove = [&] (const zelk::PresetBrowserItem&) { ++calls; return zelk::PresetRemoval::noRecycleBin; };
+        callbacks.removeForGood = [&] (const zelk::PresetBrowserItem&) { ++calls; return true; };
         auto b = std::make_unique<zelk::PresetBrowser> (callbacks);
         const auto row = userRow (*b);
-        renaming ? b->rename (row) : b->remove (row);
+        dialog == "rename" ? b->rename (row) : b->remove (row);
         auto* alert = openAlert();
         ASSERT_NE (alert, nullptr);
-        if (renaming)
+        if (dialog == "rename")
             alert->getTextEditor ("name")->setText ("New");
+        if (dialog == "delete for good")
+        {
+            dismiss (*alert, 1);
+            alert = openAlert();
+            ASSERT_NE (alert, nullptr) << "the second question";
+            calls = 0;
+        }
         b.reset();
         dismiss (*alert, 1);
-        EXPECT_EQ (calls, 0);
+        EXPECT_EQ (calls, 0) << dialog;
     }
 }
 
@@ -243,4 +386,115 @@ TEST (BrowserDialogs, DeletingTheLoadedUserPresetOverRealFiles)
     again.setSize (1180, 560);
     EXPECT_EQ (again.state().selectedKey, "");
     EXPECT_EQ (again.state().scroll, 0);
+}
+
+namespace
+{
+    const zelk::PresetBrowserItem* userItem (zelk::PresetBrowser& b, const juce::String& name)
+    {
+        for (const auto& item : b.state().items)
+            if (item.user && item.name == name)
+                return &item;
+        return nullptr;
+    }
+
+    juce::File putPreset (const juce::String& name, const juce::String& attributes)
+    {
+        const auto folder = sotrand::presets::presetFolder();
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".quarne");
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARNEPRESET " + attributes + "/>\r\n");
+        return file;
+    }
+}
+
+// Over real files with a trash that cannot be used: the DELETE key's
+// question, then the second; Cancel keeps the file and its favourite,
+// Delete loses both.
+TEST (BrowserDialogs, DeletingForGoodOverRealFilesOnlyWhenAgreed)
+{
+    sotrand::presets::presetFolder().deleteRecursively();
+    const auto data = quarne::test::scratchHome().getChildFile ("unusable-data");
+    data.deleteRecursively();
+    data.createDirectory();
+    ASSERT_TRUE (data.getChildFile ("Trash").replaceWithText ("not a folder"));
+    const quarne::test::ScopedDataHome home (data);
+
+    QuarneProcessor processor;
+    const auto file = putPreset ("Alpha", "decay=\"3.0\" presetName=\"Alpha\"");
+    const auto text = file.loadFileAsString();
+    sotrand::presets::setFavourites ({ "U:Alpha" });
+
+    zelk::PresetBrowser b (sotrand::ui::presetCallbacks (processor));
+    b.setSize (1180, 560);
+    for (const juce::String how : { "Cancel", "Delete" })
+    {
+        ASSERT_NE (userItem (b, "Alpha"), nullptr) << how;
+        b.select (*userItem (b, "Alpha"));
+        b.deleteKey().triggerClick();
+        auto* first = openAlert();
+        ASSERT_NE (first, nullptr) << how;
+        answer (*first, "Delete");
+
+        auto* second = openAlert();
+        ASSERT_NE (second, nullptr) << how;
+        EXPECT_EQ (messageOf (*second), "The recycle bin cannot be used. Delete \"Alpha\" for good?");
+        if (how == "Cancel")
+            saveShots (*second, "browser-delete-for-good");
+        answer (*second, how);
+
+        const bool kept = how == "Cancel";
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), kept ? text : juce::String()) << how;
+        EXPECT_EQ (userItem (b, "Alpha") != nullptr, kept) << how;
+        EXPECT_EQ (sotrand::presets::favourites().joinIntoString ("|"), kept ? "U:Alpha" : "") << how;
+    }
+    EXPECT_EQ (data.getChildFile ("Trash").loadFileAsString(), "not a folder");
+}
+
+// Renaming onto another preset's name over real files: the user is told
+// why, and neither file changes. A rename that goes ahead keeps what the
+// file holds.
+TEST (BrowserDialogs, RenamingOntoAnotherPresetSaysWhyOverRealFiles)
+{
+    sotrand::presets::presetFolder().deleteRecursively();
+    QuarneProcessor processor;
+    const auto lead = putPreset ("Lead", "decay=\"3.0\" presetAuthor=\"Sam\" presetName=\"Lead\" comment=\"keep me\"");
+    const auto other = putPreset ("Other", "decay=\"1.0\" presetName=\"Other\"");
+    const auto leadText = lead.loadFileAsString(), otherText = other.loadFileAsString();
+
+    zelk::PresetBrowser b (sotrand::ui::presetCallbacks (processor));
+    b.setSize (1180, 560);
+    for (const juce::String typed : { "Other", "Lead Two" })
+    {
+        ASSERT_NE (userItem (b, "Lead"), nullptr) << typed;
+        b.rename (*userItem (b, "Lead"));
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        alert->getTextEditor ("name")->setText (typed);
+        answer (*alert, "Rename");
+
+        auto* message = openAlert();
+        if (typed == "Other")
+        {
+            ASSERT_NE (message, nullptr) << "the refusal is said";
+            EXPECT_EQ (message->getName(), "Rename preset");
+            EXPECT_EQ (messageOf (*message), "A preset named \"Other\" already exists.");
+            saveShots (*message, "browser-rename-taken");
+            answer (*message, "OK");
+            EXPECT_EQ (lead.loadFileAsString(), leadText);
+            EXPECT_EQ (other.loadFileAsString(), otherText);
+        }
+        else
+        {
+            EXPECT_EQ (message, nullptr);
+            const auto renamed = sotrand::presets::fileForName ("Lead Two");
+            const auto xml = juce::parseXML (renamed);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getStringAttribute ("presetName"), "Lead Two");
+            EXPECT_EQ (xml->getStringAttribute ("presetAuthor"), "Sam");
+            EXPECT_EQ (xml->getStringAttribute ("comment"), "keep me");
+            EXPECT_FALSE (lead.exists());
+        }
+    }
+    EXPECT_EQ (openAlert(), nullptr);
 }

@@ -253,8 +253,8 @@ TEST_F (PresetRows, CallbacksRecord)
                         c.getKeepOpen == nullptr, c.setKeepOpen == nullptr })
         EXPECT_TRUE (empty);
     for (bool set : { c.getItems != nullptr, c.chipLook != nullptr, c.getFavourites != nullptr, c.setFavourites != nullptr,
-                      c.rename != nullptr, c.remove != nullptr, c.showInFolder != nullptr, c.currentKey != nullptr,
-                      c.setHidden != nullptr, c.getRecent != nullptr })
+                      c.rename != nullptr, c.renameRefusal != nullptr, c.remove != nullptr, c.removeForGood != nullptr,
+                      c.showInFolder != nullptr, c.currentKey != nullptr, c.setHidden != nullptr, c.getRecent != nullptr })
         EXPECT_TRUE (set);
 
     save ("Mine", { { "space", 2 } });
@@ -286,10 +286,10 @@ TEST_F (PresetRows, CurrentKeyFollowsTheLoadedPreset)
     zelk::PresetBrowserItem item;
     item.user = true;
     item.name = "Room Thing";
-    EXPECT_TRUE (c.remove (item));
+    EXPECT_EQ (c.remove (item), zelk::PresetRemoval::removed);
     EXPECT_FALSE (sotrand::presets::fileForName ("Room Thing").exists());
     EXPECT_EQ (c.currentKey(), "");
-    EXPECT_FALSE (c.remove (item));   // nothing left to delete
+    EXPECT_EQ (c.remove (item), zelk::PresetRemoval::failed);   // nothing left to delete
 
     ASSERT_TRUE (platform.loadFactoryPresetNamed (sotrand::presets::factoryPresets()[3].name));
     EXPECT_EQ (c.currentKey(), "F:" + sotrand::presets::factoryPresets()[3].name);
@@ -514,7 +514,7 @@ TEST_F (PresetRows, UserRowsAreReadOnlyWhenTheirFilesChange)
 
     // New files are read, deleted ones drop out, renamed ones are read under their new name.
     save ("Preset 20", {});
-    ASSERT_TRUE (sotrand::presets::deletePreset ("Preset 4"));
+    ASSERT_EQ (sotrand::presets::deletePreset ("Preset 4"), sotrand::presets::DeleteResult::deleted);
     ASSERT_EQ (sotrand::presets::renamePreset ("Preset 5", "Renamed"), "Renamed");
     age (sotrand::presets::fileForName ("Preset 20"));
     age (sotrand::presets::fileForName ("Renamed"));

@@ -2,7 +2,10 @@
 // person drives it: mouse and keys through the host's window.
 
 #include "EditorHarness.h"
+#include "ScopedDataHome.h"
 #include "ScratchHome.h"
+
+#include <set>
 
 namespace
 {
@@ -27,6 +30,40 @@ namespace
     juce::File userPresetFile (const juce::String& name)
     {
         return scratchHome().getChildFile ("Zelk DSP/QUARNE/Presets/" + name + ".quarne");
+    }
+
+    // SAVE AS in the top bar at (528, 8, 54, 23), at 100 %, and a name.
+    juce::File saveAs (HostedEditor& editor, const juce::String& name)
+    {
+        editor.click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f));
+        pumpMessages (400);
+        editor.type (name);
+        editor.key ("Return");
+        const auto file = userPresetFile (name);
+        pumpUntil ([&file] { return file.existsAsFile(); });
+        return file;
+    }
+
+    std::set<x11::Window> shownWindows (const x11::PrivateDisplay& screen)
+    {
+        std::set<x11::Window> shown;
+        for (auto w : x11::childrenOf (screen.display(), screen.root()))
+            if (x11::geometry (screen.display(), w).viewable)
+                shown.insert (w);
+        return shown;
+    }
+
+    // A window shown since the set was taken (0 when none came within the time).
+    x11::Window newWindow (const x11::PrivateDisplay& screen, const std::set<x11::Window>& before)
+    {
+        x11::Window found = 0;
+        pumpUntil ([&] {
+            for (auto w : shownWindows (screen))
+                if (before.count (w) == 0)
+                    found = w;
+            return found != 0;
+        });
+        return found;
     }
 }
 
@@ -97,12 +134,8 @@ TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
     ASSERT_TRUE (s.ready());
 
     // SAVE AS "Doomed": a user preset, current, and so selected in the browser.
-    s.editor->click (juce::roundToInt (555.0f * 0.95f), juce::roundToInt (19.5f * 0.95f));
-    pumpMessages (400);
-    s.editor->type ("Doomed");
-    s.editor->key ("Return");
-    const auto file = userPresetFile ("Doomed");
-    ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }));
+    const auto file = saveAs (*s.editor, "Doomed");
+    ASSERT_TRUE (file.existsAsFile());
 
     // The name well opens the browser; its DELETE key, at (798, 510, 100, 36)
     // of the 1180 x 560 content that sits at (16, 172) in the overlay, shown
@@ -201,5 +234,53 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
         EXPECT_EQ (stored, c.stored) << text;
         if (c.pasted)
             EXPECT_EQ (xml->getStringAttribute ("presetDescription"), "") << "the list was cut from the description";
+    }
+}
+
+// Where no trash can be used, the browser's DELETE asks a second question
+// before deleting for good, in its own window; Return (its focused key is
+// CANCEL) and Escape keep the file.
+TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
+{
+    const auto data = scratchHome().getChildFile ("vst3-no-trash");
+    data.createDirectory();
+    ASSERT_TRUE (data.getChildFile ("Trash").replaceWithText ("not a folder"));
+    const ScopedDataHome home (data);
+
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    const auto file = saveAs (*s.editor, "Kept");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto text = file.loadFileAsString();
+
+    // The name well opens the browser with "Kept" selected; its DELETE key
+    // at (798, 510, 100, 36) of the content at (16, 172), shown at 888 / 1180.
+    s.editor->click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
+    pumpMessages (400);
+    const float e = 888.0f / 1180.0f;
+    const auto deleteKey = juce::Point<int> (juce::roundToInt ((16.0f + 848.0f) * e * 0.95f), juce::roundToInt ((172.0f + 528.0f) * e * 0.95f));
+
+    for (const char* second : { "Return", "Escape" })
+    {
+        const auto before = shownWindows (s.screen);
+        s.editor->click (deleteKey.x, deleteKey.y);
+        const auto question = newWindow (s.screen, before);
+        ASSERT_NE (question, 0u) << "the delete question";
+        x11::focus (s.screen.display(), question);
+        x11::pressKey (s.screen.display(), "Return");   // its focused key: Delete
+        pumpMessages (300);
+
+        const auto forGood = newWindow (s.screen, before);
+        ASSERT_NE (forGood, 0u) << "the second question";
+        ASSERT_NE (forGood, question);
+        pumpMessages (300);
+        const auto g = x11::geometry (s.screen.display(), forGood);
+        EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), g.screenX, g.screenY, g.width, g.height),
+                                           "vst3-delete-for-good-question").empty());
+        x11::focus (s.screen.display(), forGood);
+        x11::pressKey (s.screen.display(), second);
+        EXPECT_TRUE (pumpUntil ([&] { return shownWindows (s.screen) == before; })) << second << ": the question closes";
+        pumpMessages (200);
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), text) << second;
     }
 }

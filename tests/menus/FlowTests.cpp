@@ -4,6 +4,7 @@
 // file dialog, and the message boxes that report failures. Needs a display.
 
 #include "MenuRig.h"
+#include "ScopedDataHome.h"
 #include "ScratchHome.h"
 
 #include "kit/PresetBrowser.h"
@@ -136,6 +137,17 @@ TEST_F (Flows, PlateOptionsOfferUserThenTheFactoryCategoriesAndEveryTagOnce)
     {
         EXPECT_LE (options.knownTags[i - 1].compareIgnoreCase (options.knownTags[i]), 0) << "sorted";
         EXPECT_NE (options.knownTags[i - 1], options.knownTags[i]) << "each once";
+    }
+
+    // A preset's own category that is none of these is offered last, so
+    // that the plate keeps it.
+    const struct { const char* own; const char* added; } owns[] { { "Pads", "Pads" }, { " Pads ", "Pads" }, { "Leads", "" }, { "User", "" }, { "  ", "" } };
+    for (const auto& own : owns)
+    {
+        auto expected = categories;
+        if (juce::String (own.added).isNotEmpty())
+            expected.add (own.added);
+        EXPECT_EQ (plateOptions (own.own).categories, expected) << own.own;
     }
 }
 
@@ -775,4 +787,91 @@ TEST_F (Flows, ResultsAfterTheEditorClosedAreDropped)
     EXPECT_EQ (openAlert(), nullptr) << "the question went with the editor";
     EXPECT_EQ (presets::readPresetFile (presets::fileForName ("Twice"))->meta.description, "");
     EXPECT_EQ (processorPlatform.currentName(), "Twice");
+}
+
+//==============================================================================
+// Deleting a user preset from the editor's browser on an account whose trash
+// cannot be used: the delete question, then a second one; CANCEL keeps the
+// file, the row and the current preset.
+TEST_F (Flows, DeletingWhenTheRecycleBinCannotBeUsedAsksBeforeDeletingForGood)
+{
+    const auto data = scratchHome().getChildFile ("no-trash-data");
+    data.deleteRecursively();
+    data.createDirectory();
+    ASSERT_TRUE (data.getChildFile ("Trash").replaceWithText ("not a folder"));
+    const ScopedDataHome home (data);
+
+    editor().saveAsWith ("Alpha", "User", {}, "", false);
+    const auto file = presets::fileForName ("Alpha");
+    const auto text = file.loadFileAsString();
+    ASSERT_EQ (platform().currentName(), "Alpha");
+
+    editor().showPresetBrowser (true);
+    auto* browser = editor().browser;
+    ASSERT_NE (browser, nullptr);
+    ASSERT_NE (browser->selectedItem(), nullptr);
+    ASSERT_EQ (browser->selectedItem()->key(), "U:Alpha");
+
+    for (const char* answer : { "Cancel", "Delete" })
+    {
+        browser->deleteKey().triggerClick();
+        ASSERT_EQ (alertText(), "Move \"Alpha\" to the recycle bin?");
+        press ("Delete");
+        ASSERT_EQ (alertText(), "The recycle bin cannot be used. Delete \"Alpha\" for good?");
+        EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ({ "Delete", "Cancel" }));
+        if (juce::String (answer) == "Cancel")
+            saveShot (*openAlert(), "flow-delete-for-good");
+        press (answer);
+        EXPECT_EQ (openAlert(), nullptr);
+
+        const bool kept = juce::String (answer) == "Cancel";
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), kept ? text : juce::String()) << answer;
+        EXPECT_EQ (platform().currentSource(), kept ? sotrand::user : sotrand::file) << answer;
+        EXPECT_EQ (browser->selectedItem() != nullptr, kept) << answer;
+    }
+}
+
+// "Edit category / tags..." on a preset file that holds fields this version
+// does not know: a SAVE that changes nothing leaves the file as it was, and
+// a changed tag changes that key alone.
+TEST_F (Flows, EditingMetadataKeepsWhatTheFileHolds)
+{
+    const auto file = presets::presetFolder().getChildFile ("Sam Hall.quarne");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARNEPRESET decay=\"3.5\" "
+                                       "presetAuthor=\"Sam\" presetName=\"Sam Hall\" presetCategory=\"Pads\" presetTags=\"warm\" "
+                                       "presetDescription=\"Big.\" comment=\"keep me\"/>\r\n"));
+    const auto text = file.loadFileAsString();
+
+    editor().showPresetBrowser (true);
+    ASSERT_NE (editor().browser, nullptr);
+    for (const char* tags : { "warm", "warm, dark" })
+    {
+        zelk::PresetBrowserItem row;
+        for (const auto& item : editor().browser->state().items)
+            if (item.user && item.name == "Sam Hall")
+                row = item;
+        ASSERT_EQ (row.name, "Sam Hall");
+        const auto edit = find (editor().browser->rowMenu (row), "Edit category / tags...");
+        ASSERT_TRUE (edit.action != nullptr);
+        edit.action();
+        pump (60);
+        auto* plate = openPlate (editor());
+        ASSERT_NE (plate, nullptr);
+        plate->getTagBox().setText (tags);
+        plate->getDescriptionBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump (60);
+
+        if (juce::String (tags) == "warm")
+        {
+            EXPECT_EQ (file.loadFileAsString(), text) << "nothing changed, nothing written";
+            continue;
+        }
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        juce::StringArray attributes;
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+            attributes.add (xml->getAttributeName (i) + "=" + xml->getAttributeValue (i));
+        EXPECT_EQ (attributes.joinIntoString ("|"), "decay=3.5|presetAuthor=Sam|presetName=Sam Hall|presetCategory=Pads"
+                                                    "|presetTags=warm, dark|presetDescription=Big.|comment=keep me");
+    }
 }

@@ -1,5 +1,6 @@
 #include "HangGuard.h"
 #include "Rig.h"
+#include "ScopedDataHome.h"
 #include "ScratchHome.h"
 #include "StrayBytes.h"
 
@@ -256,13 +257,38 @@ TEST_F (PresetFiles, DeletingTheCurrentPresetKeepsTheSoundAsAFilePreset)
     platform.selectSlot (1);
     platform.selectSlot (0);
 
-    EXPECT_EQ (announcementsAfter ([&] { EXPECT_TRUE (platform.deleteUserPreset ("Gone Soon")); }), 1);
+    EXPECT_EQ (announcementsAfter ([&] { EXPECT_EQ (platform.deleteUserPreset ("Gone Soon"), presets::DeleteResult::deleted); }), 1);
     EXPECT_FALSE (presets::fileForName ("Gone Soon").existsAsFile());
     EXPECT_EQ (platform.currentName(), "Gone Soon");
     EXPECT_EQ (platform.currentSource(), sotrand::file);
     EXPECT_NEAR (rig.plain ("decay"), 4.0f, 1e-4f);
     EXPECT_EQ (platform.slotAt (1).source, sotrand::user) << "slots are left as they are";
-    EXPECT_FALSE (platform.deleteUserPreset ("Gone Soon"));
+    EXPECT_EQ (platform.deleteUserPreset ("Gone Soon"), presets::DeleteResult::failed);
+}
+
+// Where the recycle bin cannot take the preset, nothing changes until the
+// user agrees to delete it for good.
+TEST_F (PresetFiles, APresetTheRecycleBinRefusesStaysUntilDeletedForGood)
+{
+    const auto data = presets::presetFolder().getSiblingFile ("refusing-data");
+    ASSERT_TRUE (data.replaceWithText ("no folder can be made here"));
+    const quarne::test::ScopedDataHome home (data);
+
+    rig.set ("decay", 4.0f);
+    ASSERT_EQ (platform.saveUserPreset ("Kept", {}, false), presets::saved);
+    const auto text = presets::fileForName ("Kept").loadFileAsString();
+
+    EXPECT_EQ (platform.deleteUserPreset ("Kept"), presets::DeleteResult::noRecycleBin);
+    EXPECT_EQ (presets::fileForName ("Kept").loadFileAsString(), text);
+    EXPECT_EQ (platform.currentName(), "Kept");
+    EXPECT_EQ (platform.currentSource(), sotrand::user);
+
+    EXPECT_EQ (announcementsAfter ([&] { EXPECT_TRUE (platform.deleteUserPresetForGood ("Kept")); }), 1);
+    EXPECT_FALSE (presets::fileForName ("Kept").exists());
+    EXPECT_EQ (platform.currentSource(), sotrand::file);
+    EXPECT_NEAR (rig.plain ("decay"), 4.0f, 1e-4f);
+    EXPECT_FALSE (platform.deleteUserPresetForGood ("Kept"));
+    data.deleteFile();
 }
 
 TEST_F (PresetFiles, MetadataUpdatesNormaliseTagsAndAlwaysAnnounce)
@@ -451,7 +477,7 @@ TEST_F (PresetFiles, EveryListedFileLoadsAndIsReachedByStepping)
     // Renaming and deleting reach them too.
     EXPECT_TRUE (platform.renameUserPreset ("Hall: Big", "Hall Big"));
     EXPECT_TRUE (presets::fileForName ("Hall Big").existsAsFile());
-    EXPECT_TRUE (platform.deleteUserPreset ("Aux. Send"));
+    EXPECT_EQ (platform.deleteUserPreset ("Aux. Send"), presets::DeleteResult::deleted);
     EXPECT_FALSE (presets::presetFolder().getChildFile ("Aux. Send.quarne").exists());
 }
 

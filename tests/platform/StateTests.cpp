@@ -359,7 +359,8 @@ TEST (HostState, AUserPresetNameFromAStateTouchesNoFile)
     EXPECT_EQ (platform.currentPreset().meta.category, "User") << "the outside file's meta is not read";
     EXPECT_EQ (platform.resaveCurrentUserPreset(), sotrand::presets::noLegalName);
     EXPECT_FALSE (platform.loadUserPreset (platform.currentName()));
-    EXPECT_FALSE (platform.deleteUserPreset (platform.currentName()));
+    EXPECT_EQ (platform.deleteUserPreset (platform.currentName()), sotrand::presets::DeleteResult::failed);
+    EXPECT_FALSE (platform.deleteUserPresetForGood (platform.currentName()));
     EXPECT_FALSE (platform.renameUserPreset (platform.currentName(), "y"));
     EXPECT_FALSE (platform.updateUserPresetMeta (platform.currentName(), {}));
     platform.step (1);

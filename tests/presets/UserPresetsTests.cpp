@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HangGuard.h"
+#include "ScopedDataHome.h"
 #include "TestHome.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
@@ -308,7 +309,7 @@ TEST_F (UserPresets, ListingIsNaturalAndIgnoresTheExtensionCase)
 
     // A preset listed with an upper-case extension is found by its name.
     EXPECT_EQ (fileForName ("Loud"), folder().getChildFile ("Loud.QUARNE"));
-    EXPECT_TRUE (deletePreset ("Loud"));
+    EXPECT_EQ (deletePreset ("Loud"), DeleteResult::deleted);
 }
 
 TEST_F (UserPresets, SavingNamesTheFileAfterTheLegalName)
@@ -397,6 +398,85 @@ TEST_F (UserPresets, RenameCarriesTheListsAlong)
     EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:lead 2", "U:Other"));
 }
 
+namespace
+{
+    // A file's element and attributes as written, in order.
+    juce::StringArray elementOf (const juce::File& f)
+    {
+        juce::StringArray out;
+        if (const auto xml = juce::parseXML (f))
+        {
+            out.add ("<" + xml->getTagName() + ">");
+            for (int i = 0; i < xml->getNumAttributes(); ++i)
+                out.add (xml->getAttributeName (i) + "=" + xml->getAttributeValue (i));
+        }
+        return out;
+    }
+
+    void setAttribute (juce::StringArray& element, const juce::String& name, const juce::String& value)
+    {
+        for (auto& a : element)
+            if (a.upToFirstOccurrenceOf ("=", false, false) == name)
+            {
+                a = name + "=" + value;
+                return;
+            }
+        element.add (name + "=" + value);
+    }
+}
+
+// A file from another or a later version, or written by an older one, keeps
+// all it holds through a rename and a metadata edit: only the name, and only
+// the keys the edit changes, are written, each in its place.
+TEST_F (UserPresets, RenameAndEditChangeOnlyWhatTheyChange)
+{
+    struct Case { const char* what; const char* text; };
+    const Case cases[] {
+        { "fields this version does not know",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARNEPRESET mix=\"40.0\" presetAuthor=\"Sam\" decay=\"2.5\" comment=\"keep me\"\r\n"
+          "              presetName=\"Alpha\" presetCategory=\"Pads\" presetTags=\"warm, wide\" presetDescription=\"Soft.\"\r\n"
+          "              futureKnob=\"0.25\" futureMode=\"spiral\"/>\r\n" },
+        { "an older layout",
+          "<?xml version=\"1.0\"?>\n<quarnePreset presetName=\"Alpha\" presetCategory=\" Pads \" mix=\"40\" decay=\"2.50000\" presetAuthor=\"Sam\"/>\n" },
+        { "no stored name", "<QUARNEPRESET mix=\"40\" comment=\"keep me\"/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        presets_test::resetPresetState();
+        const auto original = put ("Alpha.quarne", c.text);
+        auto expected = elementOf (original);
+        ASSERT_GE (expected.size(), 3) << c.what;
+        const auto read = readPresetFile (original);
+        ASSERT_TRUE (read.has_value()) << c.what;
+
+        // Rename: a stored name follows; without one the file only moves.
+        ASSERT_EQ (renamePreset ("Alpha", "Beta"), "Beta") << c.what;
+        const auto renamed = fileForName ("Beta");
+        EXPECT_FALSE (original.exists()) << c.what;
+        if (expected.joinIntoString ("|").contains ("presetName="))
+            setAttribute (expected, "presetName", "Beta");
+        else
+            EXPECT_EQ (renamed.loadFileAsString(), c.text) << c.what << ": moved, not written";
+        EXPECT_EQ (elementOf (renamed), expected) << c.what;
+        EXPECT_EQ (readPresetFile (renamed)->values, read->values) << c.what;
+
+        // An edit that changes nothing writes nothing.
+        const auto bytes = renamed.loadFileAsString();
+        ASSERT_TRUE (updatePresetMeta ("Beta", read->meta)) << c.what;
+        EXPECT_EQ (renamed.loadFileAsString(), bytes) << c.what;
+
+        // An edit of the description writes that key alone.
+        auto meta = read->meta;
+        meta.description = " Changed. ";
+        ASSERT_TRUE (updatePresetMeta ("Beta", meta)) << c.what;
+        setAttribute (expected, "presetDescription", "Changed.");
+        EXPECT_EQ (elementOf (renamed), expected) << c.what;
+        EXPECT_EQ (readPresetFile (renamed)->values, read->values) << c.what;
+        EXPECT_EQ (readPresetFile (renamed)->meta.category, read->meta.category) << c.what;
+    }
+}
+
 TEST_F (UserPresets, RenameNeverReplacesAnotherPreset)
 {
     save ("Lead");
@@ -405,6 +485,14 @@ TEST_F (UserPresets, RenameNeverReplacesAnotherPreset)
 
     EXPECT_EQ (renamePreset ("Lead", "Other"), "");
     EXPECT_EQ (fileForName ("Other").loadFileAsString(), otherText);
+
+    // Why such a rename is refused, for the user to be told.
+    const struct { const char* from; const char* to; bool taken; } names[] {
+        { "Lead", "Other", true }, { "Lead", " Other. ", true }, { "Lead", "Lead", false },
+        { "Lead", "New", false }, { "Lead", "???", false }, { "Missing", "Other", true },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ (isPresetNameTaken (n.from, n.to), n.taken) << n.from << " > " << n.to;
 
     // Where names are case-sensitive "other" is a third preset; where they
     // are not it is "Other" itself. Either way nothing is lost.
@@ -422,8 +510,9 @@ TEST_F (UserPresets, RenameNeverReplacesAnotherPreset)
     outside.replaceWithText (attributesOf ("mix=\"1\""));
     EXPECT_EQ (renamePreset ("../../Outside", "Inside"), "");
     EXPECT_EQ (renamePreset (outside.getFullPathName().dropLastCharacters (7), "Inside"), "");
-    EXPECT_FALSE (deletePreset ("../../Outside"));
-    EXPECT_FALSE (deletePreset (outside.getFullPathName().dropLastCharacters (7)));
+    EXPECT_EQ (deletePreset ("../../Outside"), DeleteResult::failed);
+    EXPECT_EQ (deletePreset (outside.getFullPathName().dropLastCharacters (7)), DeleteResult::failed);
+    EXPECT_FALSE (deletePresetForGood (outside.getFullPathName().dropLastCharacters (7)));
     EXPECT_FALSE (updatePresetMeta ("../../Outside", {}));
     EXPECT_TRUE (outside.existsAsFile());
     outside.deleteFile();
@@ -431,34 +520,65 @@ TEST_F (UserPresets, RenameNeverReplacesAnotherPreset)
     // A folder named like a preset is not one.
     folder().getChildFile ("Dir.quarne").createDirectory();
     EXPECT_EQ (renamePreset ("Dir", "Dir2"), "");
-    EXPECT_FALSE (deletePreset ("Dir"));
+    EXPECT_EQ (deletePreset ("Dir"), DeleteResult::failed);
+    EXPECT_FALSE (deletePresetForGood ("Dir"));
     EXPECT_TRUE (folder().getChildFile ("Dir.quarne").isDirectory());
 }
 
-TEST_F (UserPresets, DeleteUsesTheTrashWhenThereIsOneAndDropsTheKeys)
+// A deleted preset lies in the user's trash, with what a file manager needs
+// to put it back, whether or not the account had a trash before. It is never
+// deleted for good unless that is asked for.
+TEST_F (UserPresets, DeleteMovesToTheTrashAndNeverDeletesForGood)
 {
+    const auto data = presets_test::testHome().getChildFile ("delete-data");
+    const auto trash = data.getChildFile ("Trash");
+    data.deleteRecursively();
+    const quarne::test::ScopedDataHome home (data);
+
     save ("A");
     save ("B");
     setFavourites ({ "U:A", "F:Snare Plate", "U:B" });
     pushRecent (true, "B");
     pushRecent (true, "A");
 
-    EXPECT_FALSE (deletePreset ("Nothing"));
-    EXPECT_FALSE (deletePreset (""));
+    EXPECT_EQ (deletePreset ("Nothing"), DeleteResult::failed);
+    EXPECT_EQ (deletePreset (""), DeleteResult::failed);
+    EXPECT_FALSE (deletePresetForGood ("Nothing"));
     EXPECT_EQ (favourites().size(), 3);
 
-    EXPECT_TRUE (deletePreset ("A"));   // no trash folder here: deleted outright
+    // No trash yet: one is made.
+    const auto textOfA = fileForName ("A").loadFileAsString();
+    const auto pathOfA = fileForName ("A").getFullPathName();
+    EXPECT_EQ (deletePreset ("A"), DeleteResult::deleted);
     EXPECT_FALSE (fileForName ("A").exists());
+    EXPECT_EQ (trash.getChildFile ("files/A.quarne").loadFileAsString(), textOfA);
+    EXPECT_EQ (quarne::test::trashedFrom (trash, "A.quarne"), pathOfA);
     EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:B"));
     EXPECT_EQ (recent(), juce::StringArray ("U:B"));
 
-    const auto trash = presets_test::testHome().getChildFile (".local/share/Trash/files");
-    ASSERT_TRUE (trash.createDirectory().wasOk());
-    EXPECT_TRUE (deletePreset ("B"));
+    // Two presets of one name in the trash: both kept, both restorable.
+    save ("A");
+    EXPECT_EQ (deletePreset ("A"), DeleteResult::deleted);
+    EXPECT_TRUE (readPresetFile (trash.getChildFile ("files/A.quarne")).has_value());
+    EXPECT_TRUE (readPresetFile (trash.getChildFile ("files/A (2).quarne")).has_value());
+    EXPECT_EQ (quarne::test::trashedFrom (trash, "A (2).quarne"), pathOfA);
+
+    // A trash that cannot be used: the file and its keys stay until the
+    // user agrees to lose it.
+    trash.deleteRecursively();
+    ASSERT_TRUE (trash.replaceWithText ("not a folder"));
+    const auto textOfB = fileForName ("B").loadFileAsString();
+    EXPECT_EQ (deletePreset ("B"), DeleteResult::noRecycleBin);
+    EXPECT_EQ (fileForName ("B").loadFileAsString(), textOfB);
+    EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate", "U:B"));
+    EXPECT_EQ (recent(), juce::StringArray ("U:B"));
+
+    EXPECT_TRUE (deletePresetForGood ("B"));
     EXPECT_FALSE (fileForName ("B").exists());
-    EXPECT_TRUE (trash.getChildFile ("B.quarne").existsAsFile());
     EXPECT_EQ (favourites(), juce::StringArray ("F:Snare Plate"));
-    trash.getParentDirectory().deleteRecursively();
+    EXPECT_EQ (recent().size(), 0);
+    EXPECT_EQ (trash.loadFileAsString(), "not a folder");
+    data.deleteRecursively();
 }
 
 // A name beginning with "~" is a file name like any other, not a home folder:
@@ -488,26 +608,30 @@ TEST_F (UserPresets, ANameBeginningWithTildeStaysInItsFolder)
     // Deleted into the trash under its own name, not into the working folder.
     EXPECT_EQ (save ("~Dark"), "~Dark");
     EXPECT_EQ (save ("~Dark 2"), "~Dark 2");
-    const auto trash = presets_test::testHome().getChildFile (".local/share/Trash/files");
+    const auto data = presets_test::testHome().getChildFile ("tilde-data");
+    const quarne::test::ScopedDataHome home (data);
+    const auto trash = data.getChildFile ("Trash/files");
     ASSERT_TRUE (trash.createDirectory().wasOk());
     childFile (trash, "~Dark.quarne").replaceWithText ("already in the trash");
     const juce::File strays[] { childFile (juce::File::getCurrentWorkingDirectory(), "~Dark.quarne"),
                                 childFile (juce::File::getCurrentWorkingDirectory(), "~Dark 2.quarne") };
     const bool strayBefore[] { strays[0].exists(), strays[1].exists() };
 
-    EXPECT_TRUE (deletePreset ("~Dark"));
-    EXPECT_TRUE (deletePreset ("~Dark 2"));
+    EXPECT_EQ (deletePreset ("~Dark"), DeleteResult::deleted);
+    EXPECT_EQ (deletePreset ("~Dark 2"), DeleteResult::deleted);
     EXPECT_EQ (userPresetFiles().size(), 0);
     EXPECT_EQ (childFile (trash, "~Dark.quarne").loadFileAsString(), "already in the trash");
     EXPECT_TRUE (readPresetFile (childFile (trash, "~Dark (2).quarne")).has_value());
     EXPECT_TRUE (readPresetFile (childFile (trash, "~Dark 2.quarne")).has_value());
+    EXPECT_EQ (quarne::test::trashedFrom (data.getChildFile ("Trash"), "~Dark (2).quarne"),
+               folder().getFullPathName() + "/~Dark.quarne");
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ (strays[i].exists(), strayBefore[i]) << "nothing lands in the working folder";
         if (strays[i].exists() && ! strayBefore[i])
             strays[i].deleteFile();
     }
-    trash.getParentDirectory().deleteRecursively();
+    data.deleteRecursively();
 }
 
 #if ! JUCE_WINDOWS
