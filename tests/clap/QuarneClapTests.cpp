@@ -647,6 +647,38 @@ TEST_F (QuarneClap, ValueTextRoundTrip)
     }
 }
 
+// Text that is not UTF-8 is refused before anything reads it, on every
+// parameter, and the value asked for is left as it was.
+TEST_F (QuarneClap, TextThatIsNotUtf8IsRefused)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    const struct { const char* name; const char* text; } bad[] {
+        { "a lead byte alone", "\xc3" },
+        { "a sequence cut off", "12\xe2\x82" },
+        { "a four-byte sequence cut off", "5 \xf0\x9f\x98" },
+        { "a stray continuation byte", "\x80" "5" },
+        { "a byte that is never UTF-8", "5\xff" },
+        { "an overlong form", "\xc0\xaf" },
+        { "a surrogate", "1\xed\xa0\x80" },
+        { "above U+10FFFF", "\xf4\x90\x80\x80" },
+    };
+
+    for (const auto& info : table.infos)
+        for (const auto& c : bad)
+        {
+            double v = -12345.0;
+            EXPECT_FALSE (table.params->text_to_value (host.plugin, info.id, c.text, &v)) << info.name << ", " << c.name;
+            EXPECT_EQ (v, -12345.0) << info.name << ", " << c.name;
+        }
+
+    // Text in UTF-8 beyond ASCII is still read.
+    double v = 0.0;
+    ASSERT_TRUE (table.params->text_to_value (host.plugin, table.id ("Low Cut"), "1.5\xc2\xa0kHz", &v));
+    EXPECT_NEAR (v, 1500.0, 1e-3);
+}
+
 TEST_F (QuarneClap, FlushAppliesHostValuesWithoutEchoingThem)
 {
     auto& host = make();

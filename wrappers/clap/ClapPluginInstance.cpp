@@ -2,6 +2,7 @@
 
 #include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
+#include "services/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -698,8 +699,9 @@ bool ClapPluginInstance::valueToText (clapabi::Id id, double value, char* text, 
 
 bool ClapPluginInstance::textToValue (clapabi::Id id, const char* text, double& value) const
 {
+    // JUCE's decoder reads a sequence cut off at the end past the text's end.
     const auto* p = findParam (id);
-    if (p == nullptr)
+    if (p == nullptr || ! zelk::support::isStrictUtf8 (text, std::strlen (text)))
         return false;
 
     value = p->toPlain (p->parameter->getValueForText (juce::String::fromUTF8 (text)));
