@@ -15,6 +15,7 @@
 #include <functional>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -677,6 +678,74 @@ TEST_F (QuarneClap, TextThatIsNotUtf8IsRefused)
     double v = 0.0;
     ASSERT_TRUE (table.params->text_to_value (host.plugin, table.id ("Low Cut"), "1.5\xc2\xa0kHz", &v));
     EXPECT_NEAR (v, 1500.0, 1e-3);
+}
+
+// NaN is no value: the parameter keeps the one it had. An infinity, like a
+// huge number, takes the nearer end of the range. The same on every way a
+// value comes in: flush, events in process, and value_to_text.
+TEST_F (QuarneClap, NonFiniteHostValuesKeepTheValueOrTakeTheEnd)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct { const char* name; double before; } params[] {
+        { "Decay", 7.5 }, { "Mix", 55.0 }, { "Low Cut", 300.0 }, { "Freeze", 1.0 }, { "Algorithm", 4.0 },
+    };
+    enum class Expect { kept, top, bottom };
+    const struct { double value; Expect expect; } values[] {
+        { nan, Expect::kept }, { -nan, Expect::kept }, { inf, Expect::top }, { -inf, Expect::bottom },
+        { 1e300, Expect::top }, { -1e300, Expect::bottom },
+    };
+
+    auto& host = make();
+    ParamTable table (host);
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
+    AudioBlock block (256);
+
+    for (bool inProcess : { false, true })
+        for (const auto& p : params)
+            for (const auto& v : values)
+            {
+                SCOPED_TRACE (testing::Message() << p.name << " = " << v.value << (inProcess ? " in process" : " in flush"));
+                const auto* info = table.byName (p.name);
+                ASSERT_NE (info, nullptr);
+
+                EventList events;
+                events.param (0, info->id, p.before);
+                events.param (10, info->id, v.value);
+                if (inProcess)
+                {
+                    run (host, block, 1, &events);
+                    EXPECT_TRUE (allFinite (block.output (0)) && allFinite (block.output (1)));
+                }
+                else
+                {
+                    OutputEventList out;
+                    host.onAudioThread ([&] { table.params->flush (host.plugin, events.input(), out.output()); });
+                }
+
+                const double expected = v.expect == Expect::kept ? p.before : v.expect == Expect::top ? info->max_value : info->min_value;
+                EXPECT_NEAR (value (host, p.name), expected, 1e-4 * (info->max_value - info->min_value));
+            }
+
+    host.plugin->deactivate (host.plugin);
+
+    for (const auto& p : params)
+    {
+        SCOPED_TRACE (p.name);
+        const auto* info = table.byName (p.name);
+        ASSERT_NE (info, nullptr);
+        const auto textOf = [&] (double plain) {
+            char text[64] {};
+            EXPECT_TRUE (table.params->value_to_text (host.plugin, info->id, plain, text, sizeof (text))) << plain;
+            return std::string (text);
+        };
+
+        char text[64] = "untouched";
+        EXPECT_FALSE (table.params->value_to_text (host.plugin, info->id, nan, text, sizeof (text)));
+        EXPECT_STREQ (text, "untouched");
+        EXPECT_EQ (textOf (inf), textOf (info->max_value));
+        EXPECT_EQ (textOf (-inf), textOf (info->min_value));
+    }
 }
 
 TEST_F (QuarneClap, FlushAppliesHostValuesWithoutEchoingThem)
