@@ -418,9 +418,10 @@ ReverbBlockParams QuarneProcessor::makeBlockParams() const noexcept
 
 void QuarneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (! (sampleRate > 0.0))
+    if (! ReverbEngine::supportsRate (sampleRate))
     {
-        // Nothing sensible can be built for no rate: audio passes through.
+        // Nothing sensible can be built for no rate, or for one the engine is
+        // not built for (a host cannot be refused here): audio passes through.
         blockSize = 0;
         currentSampleRate = 0.0;
         return;

@@ -313,6 +313,53 @@ TEST_F (QuarneClap, ActivatesAtCommonRatesAndBlockSizes)
     host.plugin->deactivate (host.plugin);
 }
 
+// The engine is built for 8 kHz to 384 kHz: outside that the plug-in is not
+// activated (at once, with nothing allocated), inside it every sample stays
+// finite, the Low Cut at its top included.
+TEST_F (QuarneClap, ActivatesOnlyAtTheRatesTheEngineIsBuiltFor)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    const struct { double rate; bool activates; } cases[] {
+        { 100.0, false }, { 155.0, false }, { 3900.0, false }, { 7999.0, false },
+        { 8000.0, true }, { 22050.0, true }, { 384000.0, true },
+        { 384001.0, false }, { 1.0e7, false }, { std::numeric_limits<double>::infinity(), false },
+    };
+
+    for (const auto& c : cases)
+        for (double lowCut : { 80.0, 2000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, Low Cut " << lowCut << " Hz");
+            set (host, { { "Low Cut", lowCut }, { "Mix", 100.0 } });
+
+            bool activated = false;
+            double grewMb = 0.0;
+            const auto took = quarne::test::timedCall ([&] {
+                grewMb = quarne::test::peakMemoryRiseMb ([&] { activated = host.plugin->activate (host.plugin, c.rate, 1, 512); });
+            }, "activate");
+            ASSERT_EQ (activated, c.activates);
+            if (! activated)
+            {
+                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (grewMb, 20.0);
+                continue;
+            }
+
+            AudioBlock block (512);
+            double level = 0.0;
+            for (int i = 0; i < 40; ++i)
+            {
+                run (host, block, 1);
+                ASSERT_TRUE (allFinite (block.output (0)) && allFinite (block.output (1))) << "block " << i;
+                for (float x : block.output (0))
+                    level = std::max (level, static_cast<double> (std::abs (x)));
+            }
+            EXPECT_GT (level, 0.01) << "the reverb sounds";
+            host.plugin->deactivate (host.plugin);
+        }
+}
+
 //==============================================================================
 // Ports
 

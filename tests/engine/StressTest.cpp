@@ -117,7 +117,7 @@ TEST (Stress, ExtremeSettingsStayFiniteAtEveryRateAndBlockSize)
 // with NaN, before or after the reverb.
 TEST (Stress, LowCutAboveNyquistStaysFinite)
 {
-    for (double fs : { 100.0, 155.0, 3900.0, 8000.0 })
+    for (double fs : { 100.0, 155.0, 3900.0, ReverbEngine::kLowestRate })
         for (float lowCut : { 80.0f, 2000.0f })
             for (bool eqPre : { true, false })
             {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "HostRig.h"
 #include "TailCases.h"
 
@@ -301,6 +302,52 @@ TEST (Vst3Host, NonFiniteHostValuesKeepTheValueOrTakeTheEnd)
 
             const double expected = v.expect == Expect::kept ? before : v.expect == Expect::top ? c.top : c.bottom;
             EXPECT_NEAR (storedValue (*p, c.id), expected, 1e-4 * (c.top - c.bottom));
+        }
+}
+
+// The engine is built for 8 kHz to 384 kHz, and JUCE's VST3 wrapper cannot
+// refuse a rate: outside that range the audio passes through unchanged,
+// prepared at once with nothing allocated; inside it the reverb plays and
+// stays finite, with the Low Cut at its top too.
+TEST (Vst3Host, ReverbRunsOnlyAtTheRatesItIsBuiltFor)
+{
+    const struct { double rate; bool reverb; } cases[] {
+        { 100.0, false }, { 3900.0, false }, { 7999.0, false }, { 8000.0, true }, { 384001.0, false }, { 1.0e7, false },
+    };
+
+    for (const auto& c : cases)
+        for (const char* lowCut : { "80", "2k" })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, Low Cut " << lowCut);
+            auto p = load();
+            ASSERT_NE (p, nullptr);
+            setText (*p, "Low Cut", lowCut);
+            setText (*p, "Mix", "100");
+
+            double grewMb = 0.0;
+            const auto took = quarne::test::timedCall ([&] {
+                grewMb = quarne::test::peakMemoryRiseMb ([&] { p->prepareToPlay (c.rate, 512); });
+            }, "prepareToPlay");
+            if (! c.reverb)
+            {
+                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (grewMb, 20.0);
+            }
+
+            juce::AudioBuffer<float> b (2, 512);
+            bool passedThrough = true;
+            for (int block = 0; block < 40; ++block)
+            {
+                fillNoise (b, (unsigned) block);
+                const juce::AudioBuffer<float> input (b);
+                process (*p, b);
+                ASSERT_TRUE (allFinite (b)) << "block " << block;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        passedThrough = passedThrough && b.getSample (ch, i) == input.getSample (ch, i);
+            }
+            EXPECT_EQ (passedThrough, ! c.reverb);
+            p->releaseResources();
         }
 }
 

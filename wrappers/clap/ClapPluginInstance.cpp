@@ -1,5 +1,6 @@
 #include "ClapPluginInstance.h"
 
+#include "engine/ReverbEngine.h"
 #include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
 #include "services/StrictUtf8.h"
@@ -388,7 +389,7 @@ bool ClapPluginInstance::onHostAudioThread() const
 
 bool ClapPluginInstance::activate (double rate, std::uint32_t frames)
 {
-    if (processor == nullptr || active || ! (rate > 0.0) || frames == 0 || frames > (1u << 20))
+    if (processor == nullptr || active || ! ReverbEngine::supportsRate (rate) || frames == 0 || frames > (1u << 20))
         return false;
 
     auto layout = processor->getBusesLayout();
