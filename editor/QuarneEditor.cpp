@@ -147,15 +147,30 @@ QuarneEditor::~QuarneEditor()
     // What this editor opened goes first, while the components it belongs to
     // and the looks it is drawn in are still there; another instance's
     // dialogs and menus stay open.
-    zelk::closeDialogsOf (*this);
-    menuLook.closeMenus();
+    closePopups();
     closeOverlay();
-    fileChooser.reset();
     enableTooltipWindow (false);
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &menuLook)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+}
+
+void QuarneEditor::closePopups()
+{
+    zelk::closeDialogsOf (*this);
+    menuLook.closeMenus();
+    fileChooser.reset();
+    if (tooltipWindow != nullptr)
+        tooltipWindow->hideTip();
+}
+
+void QuarneEditor::visibilityChanged()
+{
+    // A host hiding the window hides the editor: nothing it opened may stay
+    // on screen, or work, without it.
+    if (! isVisible())
+        closePopups();
 }
 
 //==============================================================================

@@ -87,6 +87,9 @@ public:
     void showAbout();
     void openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> contentSize);
     void closeOverlay();
+    // Closes the windows the editor opened beside its own (dialogs, menus, the
+    // file dialog, a showing tooltip): when it goes, and when it is hidden.
+    void closePopups();
     // Runs f with the editor from a posted message, unless the editor is gone by then.
     void closeLater (std::function<void (QuarneEditor&)> f);
     void saveCurrentPreset();
@@ -105,6 +108,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

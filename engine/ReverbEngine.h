@@ -28,6 +28,13 @@
 class ReverbEngine
 {
 public:
+    // The rates the engine is built for. From 8 kHz every corner the controls
+    // can set lies below Nyquist (Low Cut reaches 2 kHz); up to 384 kHz, the
+    // highest rate hosts offer, the delay lines take about 90 MB. Their size
+    // grows with the rate, so a rate far above would take gigabytes.
+    static constexpr double kLowestRate = 8000.0, kHighestRate = 384000.0;
+    static constexpr bool supportsRate (double fs) noexcept { return fs >= kLowestRate && fs <= kHighestRate; }
+
     void prepare (double fs);
     void reset();
     // Brings the structure up to date; process() calls it for every block.

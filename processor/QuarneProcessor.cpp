@@ -115,6 +115,15 @@ QuarneProcessor::QuarneProcessor()
         parameters.addParameterListener (kMorphParameterIds[i], this);
     }
 
+    // Added after the parameter tree's own listeners, so called before them.
+    for (auto* parameter : getParameters())
+    {
+        jassert (dynamic_cast<juce::RangedAudioParameter*> (parameter) != nullptr
+                 && parameter->getParameterIndex() < (int) kParameterIds.size()
+                 && static_cast<juce::RangedAudioParameter*> (parameter)->paramID == kParameterIds[(size_t) parameter->getParameterIndex()]);
+        parameter->addListener (this);
+    }
+
     captureSnapshots();
 
     platform.onBeforeApply = [this] (juce::NamedValueSet& values) { keepMixHook (values); };
@@ -130,6 +139,9 @@ QuarneProcessor::~QuarneProcessor()
 {
     for (auto* id : kMorphParameterIds)
         parameters.removeParameterListener (id, this);
+
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
 
     if (--liveInstances == 0)
     {
@@ -248,6 +260,20 @@ void QuarneProcessor::parameterChanged (const juce::String& parameterID, float n
     const auto& range = morphParameters[(size_t) i]->getNormalisableRange();
     const auto slot = juce::jlimit (0, 1, editSlot.load());
     snapshots[(size_t) slot][(size_t) i].store (range.convertTo0to1 (range.snapToLegalValue (newValue)));
+}
+
+void QuarneProcessor::parameterValueChanged (int index, float newValue)
+{
+    // JUCE's VST3 wrapper passes a host's value on unchecked, and a parameter
+    // stores NaN as its bottom or as NaN. NaN names no value: the parameter
+    // goes back to the one the tree still holds. Beyond 0..1 (an infinity)
+    // it takes the nearer end. Put right silently: the tree then hears the
+    // value that stands.
+    if (! (newValue < 0.0f || newValue > 1.0f || std::isnan (newValue)) || index < 0 || index >= (int) rawValues.size())
+        return;
+
+    auto* parameter = static_cast<juce::RangedAudioParameter*> (getParameters()[index]);
+    parameter->setValue (std::isnan (newValue) ? parameter->convertTo0to1 (raw (index)) : juce::jlimit (0.0f, 1.0f, newValue));
 }
 
 void QuarneProcessor::captureSnapshots()
@@ -392,9 +418,10 @@ ReverbBlockParams QuarneProcessor::makeBlockParams() const noexcept
 
 void QuarneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (! (sampleRate > 0.0))
+    if (! ReverbEngine::supportsRate (sampleRate))
     {
-        // Nothing sensible can be built for no rate: audio passes through.
+        // Nothing sensible can be built for no rate, or for one the engine is
+        // not built for (a host cannot be refused here): audio passes through.
         blockSize = 0;
         currentSampleRate = 0.0;
         return;

@@ -13,7 +13,8 @@
 #include <vector>
 
 class QuarneProcessor : public juce::AudioProcessor,
-                        public juce::AudioProcessorValueTreeState::Listener
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        private juce::AudioProcessorParameter::Listener
 {
 public:
     QuarneProcessor();
@@ -133,6 +134,11 @@ private:
     float raw (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
     float morphed (int parameterIndex) const noexcept;
     int morphIndex (int parameterIndex) const noexcept;
+
+    // A host's normalised value as its wrapper hands it on, heard before the
+    // parameter tree hears it.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
     void keepMixHook (juce::NamedValueSet& values);
     void resetSnapshotsHook();

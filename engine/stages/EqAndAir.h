@@ -31,7 +31,8 @@ public:
         {
             cachedLowCut = lowCut;
             cachedHighCut = highCut;
-            const auto hp = highPassCoefficients (fs, cachedLowCut, 0.7071);
+            // Both corners stay below Nyquist: one above it makes the filter unstable.
+            const auto hp = highPassCoefficients (fs, std::min (static_cast<double> (cachedLowCut), 0.45 * fs), 0.7071);
             const auto lp = lowPassCoefficients (fs, std::min (static_cast<double> (cachedHighCut), 0.45 * fs), 0.7071);
             highPassLeft.setCoefficients (hp);
             highPassRight.setCoefficients (hp);

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
 
 using namespace clap_test;
 
@@ -249,6 +253,131 @@ TEST (ClapGui, DestroyWithWorkPendingIsClean)
 
         x11::destroyWindow (screen.display(), parent);
     }
+}
+
+namespace
+{
+    // PATH at a folder of the test's own while it lives, so that the file
+    // dialog's probe for the desktop's dialog programs finds none and starts
+    // nothing: JUCE's own dialog opens.
+    struct NoProgramsOnPath
+    {
+        NoProgramsOnPath()
+        {
+            if (const char* path = std::getenv ("PATH"))
+                previous = path;
+            std::string pattern = (std::filesystem::temp_directory_path() / "quarne-no-programs-XXXXXX").string();
+            if (mkdtemp (pattern.data()) != nullptr)
+                folder = pattern;
+            setenv ("PATH", folder.c_str(), 1);
+        }
+
+        ~NoProgramsOnPath()
+        {
+            setenv ("PATH", previous.c_str(), 1);
+            std::error_code ignored;
+            std::filesystem::remove_all (folder, ignored);
+        }
+
+        std::string previous, folder;
+    };
+
+    // The screen's top-level windows that can be seen.
+    std::set<x11::Window> viewableTopLevels (x11::PrivateDisplay& screen)
+    {
+        std::set<x11::Window> result;
+        for (auto w : x11::childrenOf (screen.display(), screen.root()))
+            if (x11::geometry (screen.display(), w).viewable)
+                result.insert (w);
+        return result;
+    }
+}
+
+// A host hiding the editor hides what the editor opened beside it too: its
+// menus and its file dialog close, and a click where one was runs nothing.
+TEST (ClapGui, HideClosesTheEditorsMenusAndDialogs)
+{
+    const NoProgramsOnPath noPrograms;
+    GuiScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
+    Host host;
+    ASSERT_TRUE (host.create (s.library));
+
+    // Decay away from its default, so that "Init preset" would show.
+    ParamTable table (host);
+    const auto decay = table.id ("Decay");
+    const auto active = table.id ("Active");
+    ASSERT_NE (decay, clapabi::kInvalidId);
+    EventList events;
+    events.param (0, decay, 7.5);
+    OutputEventList out;
+    table.params->flush (host.plugin, events.input(), out.output());
+    const auto before = table.values (host);
+
+    EmbeddedEditor editor (host, screen);
+    ASSERT_TRUE (editor.open());
+    const auto withoutPopups = viewableTopLevels (screen);
+
+    // What opens it, through the window; where a click in it would run an
+    // entry (the main menu's first item, "Init preset"; the ACTIVE lamp's
+    // menu's first item after its heading, "Off").
+    const struct { const char* name; const char* shot; std::function<void()> open; int clickX, clickY; } popups[] {
+        { "main menu", "main-menu", [&] { editor.click (841, 19); }, 60, 19 },
+        { "control menu", "control-menu", [&] { editor.click (61, 399, 3); }, 60, 47 },
+        { "file dialog", "file-dialog", [&] {
+              editor.click (841, 19);
+              for (const char* key : { "Down", "Down", "Return" })
+                  editor.key (key);
+          }, 0, 0 },
+    };
+
+    for (const auto& popup : popups)
+    {
+        SCOPED_TRACE (popup.name);
+        popup.open();
+
+        const auto opened = [&] {
+            std::set<x11::Window> added;
+            for (auto w : viewableTopLevels (screen))
+                if (withoutPopups.count (w) == 0)
+                    added.insert (w);
+            return added;
+        };
+        ASSERT_TRUE (host.pumpUntil ([&] { return ! opened().empty(); })) << "nothing opened";
+        editor.settle (200);
+
+        // The largest new window is the popup (a tooltip may show beside it).
+        x11::Geometry where;
+        for (auto w : opened())
+            if (const auto g = x11::geometry (screen.display(), w); g.width * g.height > where.width * where.height)
+                where = g;
+        EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (screen.display()), std::string ("clap-hide-open-") + popup.shot).empty());
+
+        const auto values = table.values (host);
+        ASSERT_TRUE (editor.gui->hide (host.plugin));
+        EXPECT_TRUE (host.pumpUntil ([&] { return opened().empty(); })) << opened().size() << " window(s) still on screen";
+        EXPECT_FALSE (x11::saveScreenshot (x11::captureScreen (screen.display()), std::string ("clap-hide-hidden-") + popup.shot).empty());
+
+        if (popup.clickX > 0)
+        {
+            x11::click (screen.display(), where.screenX + popup.clickX, where.screenY + popup.clickY);
+            host.pump (300ms);
+            EXPECT_EQ (table.values (host), values) << "a click where it was ran an entry";
+            EXPECT_TRUE (opened().empty());
+        }
+
+        ASSERT_TRUE (editor.gui->show (host.plugin));
+        EXPECT_TRUE (host.pumpUntil ([&] { return x11::geometry (screen.display(), editor.child()).viewable; }));
+        editor.settle (200);
+    }
+
+    // Shown again, it works as before.
+    editor.click (61, 399);
+    EXPECT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) != before.at (active); }));
+
+    editor.gui->destroy (host.plugin);
+    expectCleanHost (host);
 }
 
 // The same host code embeds a GUI that is not ours.

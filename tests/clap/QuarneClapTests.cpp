@@ -15,6 +15,7 @@
 #include <functional>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -310,6 +311,53 @@ TEST_F (QuarneClap, ActivatesAtCommonRatesAndBlockSizes)
     host.plugin->deactivate (host.plugin);
     EXPECT_TRUE (host.plugin->activate (host.plugin, 44100.0, 32, 256));
     host.plugin->deactivate (host.plugin);
+}
+
+// The engine is built for 8 kHz to 384 kHz: outside that the plug-in is not
+// activated (at once, with nothing allocated), inside it every sample stays
+// finite, the Low Cut at its top included.
+TEST_F (QuarneClap, ActivatesOnlyAtTheRatesTheEngineIsBuiltFor)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    const struct { double rate; bool activates; } cases[] {
+        { 100.0, false }, { 155.0, false }, { 3900.0, false }, { 7999.0, false },
+        { 8000.0, true }, { 22050.0, true }, { 384000.0, true },
+        { 384001.0, false }, { 1.0e7, false }, { std::numeric_limits<double>::infinity(), false },
+    };
+
+    for (const auto& c : cases)
+        for (double lowCut : { 80.0, 2000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, Low Cut " << lowCut << " Hz");
+            set (host, { { "Low Cut", lowCut }, { "Mix", 100.0 } });
+
+            bool activated = false;
+            double grewMb = 0.0;
+            const auto took = quarne::test::timedCall ([&] {
+                grewMb = quarne::test::peakMemoryRiseMb ([&] { activated = host.plugin->activate (host.plugin, c.rate, 1, 512); });
+            }, "activate");
+            ASSERT_EQ (activated, c.activates);
+            if (! activated)
+            {
+                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (grewMb, 20.0);
+                continue;
+            }
+
+            AudioBlock block (512);
+            double level = 0.0;
+            for (int i = 0; i < 40; ++i)
+            {
+                run (host, block, 1);
+                ASSERT_TRUE (allFinite (block.output (0)) && allFinite (block.output (1))) << "block " << i;
+                for (float x : block.output (0))
+                    level = std::max (level, static_cast<double> (std::abs (x)));
+            }
+            EXPECT_GT (level, 0.01) << "the reverb sounds";
+            host.plugin->deactivate (host.plugin);
+        }
 }
 
 //==============================================================================
@@ -644,6 +692,106 @@ TEST_F (QuarneClap, ValueTextRoundTrip)
         std::memset (tiny, 'x', sizeof (tiny));
         ASSERT_TRUE (table.params->value_to_text (host.plugin, info.id, info.default_value, tiny, sizeof (tiny)));
         EXPECT_LT (std::strlen (tiny), sizeof (tiny));
+    }
+}
+
+// Text that is not UTF-8 is refused before anything reads it, on every
+// parameter, and the value asked for is left as it was.
+TEST_F (QuarneClap, TextThatIsNotUtf8IsRefused)
+{
+    auto& host = make();
+    ParamTable table (host);
+
+    const struct { const char* name; const char* text; } bad[] {
+        { "a lead byte alone", "\xc3" },
+        { "a sequence cut off", "12\xe2\x82" },
+        { "a four-byte sequence cut off", "5 \xf0\x9f\x98" },
+        { "a stray continuation byte", "\x80" "5" },
+        { "a byte that is never UTF-8", "5\xff" },
+        { "an overlong form", "\xc0\xaf" },
+        { "a surrogate", "1\xed\xa0\x80" },
+        { "above U+10FFFF", "\xf4\x90\x80\x80" },
+    };
+
+    for (const auto& info : table.infos)
+        for (const auto& c : bad)
+        {
+            double v = -12345.0;
+            EXPECT_FALSE (table.params->text_to_value (host.plugin, info.id, c.text, &v)) << info.name << ", " << c.name;
+            EXPECT_EQ (v, -12345.0) << info.name << ", " << c.name;
+        }
+
+    // Text in UTF-8 beyond ASCII is still read.
+    double v = 0.0;
+    ASSERT_TRUE (table.params->text_to_value (host.plugin, table.id ("Low Cut"), "1.5\xc2\xa0kHz", &v));
+    EXPECT_NEAR (v, 1500.0, 1e-3);
+}
+
+// NaN is no value: the parameter keeps the one it had. An infinity, like a
+// huge number, takes the nearer end of the range. The same on every way a
+// value comes in: flush, events in process, and value_to_text.
+TEST_F (QuarneClap, NonFiniteHostValuesKeepTheValueOrTakeTheEnd)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct { const char* name; double before; } params[] {
+        { "Decay", 7.5 }, { "Mix", 55.0 }, { "Low Cut", 300.0 }, { "Freeze", 1.0 }, { "Algorithm", 4.0 },
+    };
+    enum class Expect { kept, top, bottom };
+    const struct { double value; Expect expect; } values[] {
+        { nan, Expect::kept }, { -nan, Expect::kept }, { inf, Expect::top }, { -inf, Expect::bottom },
+        { 1e300, Expect::top }, { -1e300, Expect::bottom },
+    };
+
+    auto& host = make();
+    ParamTable table (host);
+    ASSERT_TRUE (host.plugin->activate (host.plugin, 48000.0, 1, 256));
+    AudioBlock block (256);
+
+    for (bool inProcess : { false, true })
+        for (const auto& p : params)
+            for (const auto& v : values)
+            {
+                SCOPED_TRACE (testing::Message() << p.name << " = " << v.value << (inProcess ? " in process" : " in flush"));
+                const auto* info = table.byName (p.name);
+                ASSERT_NE (info, nullptr);
+
+                EventList events;
+                events.param (0, info->id, p.before);
+                events.param (10, info->id, v.value);
+                if (inProcess)
+                {
+                    run (host, block, 1, &events);
+                    EXPECT_TRUE (allFinite (block.output (0)) && allFinite (block.output (1)));
+                }
+                else
+                {
+                    OutputEventList out;
+                    host.onAudioThread ([&] { table.params->flush (host.plugin, events.input(), out.output()); });
+                }
+
+                const double expected = v.expect == Expect::kept ? p.before : v.expect == Expect::top ? info->max_value : info->min_value;
+                EXPECT_NEAR (value (host, p.name), expected, 1e-4 * (info->max_value - info->min_value));
+            }
+
+    host.plugin->deactivate (host.plugin);
+
+    for (const auto& p : params)
+    {
+        SCOPED_TRACE (p.name);
+        const auto* info = table.byName (p.name);
+        ASSERT_NE (info, nullptr);
+        const auto textOf = [&] (double plain) {
+            char text[64] {};
+            EXPECT_TRUE (table.params->value_to_text (host.plugin, info->id, plain, text, sizeof (text))) << plain;
+            return std::string (text);
+        };
+
+        char text[64] = "untouched";
+        EXPECT_FALSE (table.params->value_to_text (host.plugin, info->id, nan, text, sizeof (text)));
+        EXPECT_STREQ (text, "untouched");
+        EXPECT_EQ (textOf (inf), textOf (info->max_value));
+        EXPECT_EQ (textOf (-inf), textOf (info->min_value));
     }
 }
 

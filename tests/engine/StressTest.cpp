@@ -112,6 +112,24 @@ TEST (Stress, ExtremeSettingsStayFiniteAtEveryRateAndBlockSize)
             EXPECT_EQ (o.nonFinite, 0u) << o.name;
 }
 
+// The low cut is held below Nyquist as the high cut is: at a rate under about
+// twice its frequency the high-pass would turn unstable and fill the output
+// with NaN, before or after the reverb.
+TEST (Stress, LowCutAboveNyquistStaysFinite)
+{
+    for (double fs : { 100.0, 155.0, 3900.0, ReverbEngine::kLowestRate })
+        for (float lowCut : { 80.0f, 2000.0f })
+            for (bool eqPre : { true, false })
+            {
+                auto p = render::params (0, 0);
+                p.lowCut = lowCut;
+                p.eqPre = eqPre;
+                const auto length = static_cast<size_t> (std::max (2.0 * fs, 2000.0));
+                const auto out = render::render (fs, p, render::noiseBurst (length, length / 4), 64);
+                EXPECT_EQ (render::countNonFinite (out), 0u) << fs << " Hz, Low Cut " << lowCut << (eqPre ? " Hz, pre" : " Hz, post");
+            }
+}
+
 // "Inf" is a very long decay, never a gain: once the input stops the tail
 // never gets louder, with the widest modulation and warp.
 TEST (Stress, InfiniteTailsNeverGrow)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "HostRig.h"
 #include "TailCases.h"
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -232,6 +235,120 @@ TEST (Vst3Host, TypedTextsBecomeValues)
         EXPECT_TRUE (std::isfinite (v)) << c.name << " '" << c.typed << "'";
         EXPECT_EQ (q->getText (v, 64), juce::String (c.shown)) << c.name << " '" << c.typed << "'";
     }
+}
+
+namespace
+{
+    // What the plug-in itself holds for a parameter: its saved value.
+    double storedValue (juce::AudioPluginInstance& p, const char* id)
+    {
+        if (const auto xml = quarne::test::stateXml (p))
+            for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                if (param->getStringAttribute ("id") == id)
+                    return param->getDoubleAttribute ("value", std::nan (""));
+        ADD_FAILURE() << "no stored value of " << id;
+        return std::nan ("");
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                if (! std::isfinite (b.getSample (ch, i)))
+                    return false;
+        return true;
+    }
+}
+
+// A host's normalised value that is NaN keeps the parameter where it was; an
+// infinity takes the nearer end of the range, as in the CLAP plug-in.
+TEST (Vst3Host, NonFiniteHostValuesKeepTheValueOrTakeTheEnd)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    p->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> b (2, 512);
+
+    const struct { const char* name; const char* id; const char* before; double bottom, top; } params[] {
+        { "Decay", "decay", "7.5", 0.1, 100.0 }, { "Mix", "mix", "55", 0.0, 100.0 },
+        { "Low Cut", "lowCut", "300", 10.0, 2000.0 }, { "Freeze", "freeze", "On", 0.0, 1.0 },
+        { "Algorithm", "algo", "5", 0.0, 11.0 },
+    };
+    enum class Expect { kept, top, bottom };
+    const struct { float value; Expect expect; } values[] {
+        { std::numeric_limits<float>::quiet_NaN(), Expect::kept },
+        { std::numeric_limits<float>::infinity(), Expect::top },
+        { -std::numeric_limits<float>::infinity(), Expect::bottom },
+    };
+
+    for (const auto& c : params)
+        for (const auto& v : values)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << " = " << v.value);
+            auto* q = param (*p, c.name);
+            ASSERT_NE (q, nullptr);
+            setText (*p, c.name, c.before);
+            fillNoise (b, 3);
+            process (*p, b);
+            const auto before = storedValue (*p, c.id);
+
+            q->setValueNotifyingHost (v.value);
+            for (int block = 0; block < 4; ++block)
+            {
+                fillNoise (b, 4);
+                process (*p, b);
+                EXPECT_TRUE (allFinite (b)) << "block " << block;
+            }
+
+            const double expected = v.expect == Expect::kept ? before : v.expect == Expect::top ? c.top : c.bottom;
+            EXPECT_NEAR (storedValue (*p, c.id), expected, 1e-4 * (c.top - c.bottom));
+        }
+}
+
+// The engine is built for 8 kHz to 384 kHz, and JUCE's VST3 wrapper cannot
+// refuse a rate: outside that range the audio passes through unchanged,
+// prepared at once with nothing allocated; inside it the reverb plays and
+// stays finite, with the Low Cut at its top too.
+TEST (Vst3Host, ReverbRunsOnlyAtTheRatesItIsBuiltFor)
+{
+    const struct { double rate; bool reverb; } cases[] {
+        { 100.0, false }, { 3900.0, false }, { 7999.0, false }, { 8000.0, true }, { 384001.0, false }, { 1.0e7, false },
+    };
+
+    for (const auto& c : cases)
+        for (const char* lowCut : { "80", "2k" })
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, Low Cut " << lowCut);
+            auto p = load();
+            ASSERT_NE (p, nullptr);
+            setText (*p, "Low Cut", lowCut);
+            setText (*p, "Mix", "100");
+
+            double grewMb = 0.0;
+            const auto took = quarne::test::timedCall ([&] {
+                grewMb = quarne::test::peakMemoryRiseMb ([&] { p->prepareToPlay (c.rate, 512); });
+            }, "prepareToPlay");
+            if (! c.reverb)
+            {
+                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (grewMb, 20.0);
+            }
+
+            juce::AudioBuffer<float> b (2, 512);
+            bool passedThrough = true;
+            for (int block = 0; block < 40; ++block)
+            {
+                fillNoise (b, (unsigned) block);
+                const juce::AudioBuffer<float> input (b);
+                process (*p, b);
+                ASSERT_TRUE (allFinite (b)) << "block " << block;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        passedThrough = passedThrough && b.getSample (ch, i) == input.getSample (ch, i);
+            }
+            EXPECT_EQ (passedThrough, ! c.reverb);
+            p->releaseResources();
+        }
 }
 
 TEST (Vst3Host, ProgramsAreTheFactoryList)

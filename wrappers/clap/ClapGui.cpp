@@ -281,6 +281,7 @@ bool ClapGui::show()
     if (frame == nullptr || frame->getPeer() == nullptr)
         return false;
 
+    frame->getEditor().setVisible (true);
     frame->setVisible (true);
     sendPendingWindowRequests();
     return true;
@@ -291,6 +292,9 @@ bool ClapGui::hide()
     if (frame == nullptr)
         return false;
 
+    // The editor is hidden too, so that it knows and closes the menus and
+    // dialogs it opened beside the window.
+    frame->getEditor().setVisible (false);
     frame->setVisible (false);
     sendPendingWindowRequests();
     return true;

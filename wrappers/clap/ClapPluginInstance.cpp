@@ -1,7 +1,9 @@
 #include "ClapPluginInstance.h"
 
+#include "engine/ReverbEngine.h"
 #include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
+#include "services/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,13 +161,19 @@ double ClapPluginInstance::Param::toPlain (float normalised) const noexcept
     return stepped ? std::round (plain) : plain;
 }
 
-float ClapPluginInstance::Param::toNormalised (double plain) const noexcept
+std::optional<float> ClapPluginInstance::Param::toNormalised (double plain) const noexcept
 {
-    if (! std::isfinite (plain))
-        plain = 0.0;
+    if (std::isnan (plain))
+        return std::nullopt;
 
-    return ranged != nullptr ? ranged->convertTo0to1 (static_cast<float> (plain))
-                             : juce::jlimit (0.0f, 1.0f, static_cast<float> (plain));
+    // Held to the range in double: a huge value would become an infinity as a
+    // float, which the range's own conversion cannot place.
+    if (ranged == nullptr)
+        return static_cast<float> (std::clamp (plain, 0.0, 1.0));
+
+    const auto& range = ranged->getNormalisableRange();
+    return ranged->convertTo0to1 (static_cast<float> (std::clamp (plain, static_cast<double> (range.start),
+                                                                         static_cast<double> (range.end))));
 }
 
 void ClapPluginInstance::TransportPlayHead::update (const clapabi::EventTransport* t, double rate) noexcept
@@ -381,7 +389,7 @@ bool ClapPluginInstance::onHostAudioThread() const
 
 bool ClapPluginInstance::activate (double rate, std::uint32_t frames)
 {
-    if (processor == nullptr || active || ! (rate > 0.0) || frames == 0 || frames > (1u << 20))
+    if (processor == nullptr || active || ! ReverbEngine::supportsRate (rate) || frames == 0 || frames > (1u << 20))
         return false;
 
     auto layout = processor->getBusesLayout();
@@ -692,14 +700,19 @@ bool ClapPluginInstance::valueToText (clapabi::Id id, double value, char* text, 
     if (p == nullptr || capacity == 0)
         return false;
 
-    copyString (p->parameter->getText (p->toNormalised (value), static_cast<int> (capacity) - 1), text, capacity);
+    const auto normalised = p->toNormalised (value);
+    if (! normalised.has_value())
+        return false;
+
+    copyString (p->parameter->getText (*normalised, static_cast<int> (capacity) - 1), text, capacity);
     return true;
 }
 
 bool ClapPluginInstance::textToValue (clapabi::Id id, const char* text, double& value) const
 {
+    // JUCE's decoder reads a sequence cut off at the end past the text's end.
     const auto* p = findParam (id);
-    if (p == nullptr)
+    if (p == nullptr || ! zelk::support::isStrictUtf8 (text, std::strlen (text)))
         return false;
 
     value = p->toPlain (p->parameter->getValueForText (juce::String::fromUTF8 (text)));
@@ -713,11 +726,11 @@ void ClapPluginInstance::applyParamEvent (const clapabi::EventParamValue& event)
         return;
 
     const auto normalised = p->toNormalised (event.value);
-    if (normalised == p->parameter->getValue())
+    if (! normalised.has_value() || *normalised == p->parameter->getValue())
         return;
 
     const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
-    p->parameter->setValueNotifyingHost (normalised);
+    p->parameter->setValueNotifyingHost (*normalised);
 }
 
 void ClapPluginInstance::flush (const clapabi::InputEvents* in, const clapabi::OutputEvents* out)

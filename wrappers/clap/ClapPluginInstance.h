@@ -49,7 +49,9 @@ private:
         bool stepped = false;
 
         double toPlain (float normalised) const noexcept;
-        float toNormalised (double plain) const noexcept;
+        // Nothing for NaN: it names no value. Infinities and values beyond
+        // the range take the nearer end.
+        std::optional<float> toNormalised (double plain) const noexcept;
     };
 
     // What the processor reported from another thread, for the host.
