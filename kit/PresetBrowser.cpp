@@ -467,7 +467,7 @@ void PresetBrowser::paintCategories (juce::Graphics& g)
     }
 }
 
-void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<Item>& rows)
+void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<const Item*>& rows)
 {
     const auto rowWidth = (float) (getWidth() - 300);
     const bool withChip = callbacks.chipHeader.isNotEmpty();
@@ -475,11 +475,11 @@ void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<Item>& rows)
 
     for (int r = 0; r < rowCapacity() && model.scroll + r < (int) rows.size(); ++r)
     {
-        const auto& row = rows[(size_t) (model.scroll + r)];
+        const auto& row = *rows[(size_t) (model.scroll + r)];
         const auto y = (float) (kFirstRowY + PresetBrowserModel::kRowPitch * r);
         const juce::Rectangle<float> area ((float) kListX, y, rowWidth, (float) kRowHeight);
 
-        if (row.key() == model.selectedKey)
+        if (row.hasKey (model.selectedKey))
         {
             g.setColour (theme::accent().withAlpha (0.3f));
             g.fillRoundedRectangle (area, 6.0f);
@@ -597,7 +597,8 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     const auto index = rowAt (e.getPosition());
     if (index < 0)
         return;
-    const auto row = visibleItems()[(size_t) index];
+    // A copy: selecting and loading may refresh the rows.
+    const auto row = *visibleItems()[(size_t) index];
 
     if (e.mods.isRightButtonDown())
     {
@@ -697,7 +698,8 @@ juce::String PresetBrowser::getTooltip()
 
     // A tooltip wraps what it is given: a description from a file of any
     // length is cut to what fits a tooltip's few lines before it is laid out.
-    const auto& description = visibleItems()[(size_t) index].description;
+    const auto rows = visibleItems();
+    const auto& description = rows[(size_t) index]->description;
     const auto shown = compat::oneLine (description, maxTooltipCharacters);
     return shown.length() < description.length() ? shown + juce::String::fromUTF8 ("\xe2\x80\xa6") : shown;
 }

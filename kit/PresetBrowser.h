@@ -27,7 +27,8 @@ namespace zelk
         ~PresetBrowser() override;
 
         void refresh();
-        std::vector<Item> visibleItems() const { return model.visibleItems(); }
+        // The rows drawn now, leading into the browser's rows (valid until the next refresh).
+        std::vector<const Item*> visibleItems() const { return model.visibleItems(); }
         const Item* selectedItem() const { return model.selectedItem(); }
         void select (const Item& item);
         void loadSelected();
@@ -111,7 +112,7 @@ namespace zelk
         juce::Rectangle<int> footerArea() const;
 
         void paintCategories (juce::Graphics& g);
-        void paintRows (juce::Graphics& g, const std::vector<Item>& rows);
+        void paintRows (juce::Graphics& g, const std::vector<const Item*>& rows);
         void paintFooter (juce::Graphics& g);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)

@@ -27,6 +27,10 @@ namespace zelk
         juce::String family;
 
         juce::String key() const;
+
+        // Whether key is this row's key, compared in place: asked for every
+        // row on every paint.
+        bool hasKey (const juce::String& key) const;
     };
 
     class PresetBrowserModel
@@ -42,18 +46,21 @@ namespace zelk
         static juce::StringArray categoryList (const std::vector<Item>& items,
                                                const juce::StringArray& categoryOrder, bool quickStart);
         static juce::StringArray searchWords (const juce::String& text);
+        // Whether the row holds every word (as searchWords makes them: no blanks).
         static bool matches (const Item& item, const juce::StringArray& words);
 
         // The rows of a category that hold every word, in list order (recent
         // order for "Recent", Quick Start order for "Quick Start").
-        std::vector<Item> filter (const juce::String& categoryName, const juce::StringArray& words) const;
+        std::vector<const Item*> filter (const juce::String& categoryName, const juce::StringArray& words) const;
 
         // Rows of a category without search and without the FACTORY / USER filter.
         int count (const juce::String& categoryName) const;
 
         // The rows drawn now: the chosen category, the search text, then the
-        // FACTORY / USER filter. Computed afresh on each call.
-        std::vector<Item> visibleItems() const;
+        // FACTORY / USER filter. Worked out afresh on each call, without
+        // copying a row: the pointers lead into items and hold until the
+        // next refresh.
+        std::vector<const Item*> visibleItems() const;
 
         // Position of the selected row in the visible list, -1 when not there.
         int selectedVisibleIndex() const;
@@ -66,7 +73,7 @@ namespace zelk
 
         // Adds the row's key, or removes every copy of it; returns the new list.
         const juce::StringArray& toggleFavourite (const Item& item);
-        bool isFavourite (const Item& item) const { return favourites.contains (item.key()); }
+        bool isFavourite (const Item& item) const;
 
         void pressFactory();
         void pressUser();

@@ -165,7 +165,7 @@ TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0].key() + "|" + rows[1].key() + "|" + rows[0].key());
+    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0]->key() + "|" + rows[1]->key() + "|" + rows[0]->key());
     EXPECT_EQ (f.rec.closes, 0);
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (f.rec.loads.size(), 4);

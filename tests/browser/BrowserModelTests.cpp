@@ -28,11 +28,11 @@ namespace
         return i;
     }
 
-    juce::StringArray keysOf (const std::vector<Item>& rows)
+    juce::StringArray keysOf (const std::vector<const Item*>& rows)
     {
         juce::StringArray keys;
-        for (const auto& r : rows)
-            keys.add (r.key());
+        for (const auto* r : rows)
+            keys.add (r->key());
         return keys;
     }
 
@@ -307,7 +307,7 @@ TEST (BrowserModel, ArrowKeysMoveTheSelectionAndScrollIt)
     {
         auto m = loaded (numbered (20));
         if (c.selected >= 0)
-            m.selectedKey = m.visibleItems()[(size_t) c.selected].key();
+            m.selectedKey = m.visibleItems()[(size_t) c.selected]->key();
         m.scroll = c.scroll;
         const auto* reached = m.moveSelection (c.delta, 8);
         ASSERT_NE (reached, nullptr);
