@@ -57,6 +57,7 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
     styleTextEditor (search, placeholder, true);
     search.setFont (typeface (1, 17.0f, 0.02f));
     search.setTextToShowWhenEmpty (placeholder, alpha255 (kThemeTextDim, 191));
+    search.keepTextOffTheIcon();
     search.addListener (this);
     addAndMakeVisible (search);
 
@@ -688,6 +689,25 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
                   || key.isKeyCode (juce::KeyPress::returnKey)))
         return false;
     return juce::TextEditor::keyPressed (key);
+}
+
+// The box clips its text to its border, not to its indent: the icon's part
+// of the indent becomes border, and the text starts where it did.
+void PresetBrowser::SearchBox::keepTextOffTheIcon()
+{
+    const auto border = getBorder();
+    setBorder ({ border.getTop(), border.getLeft() + iconRoom, border.getBottom(), border.getRight() });
+    setIndents (getLeftIndent() - iconRoom, getTopIndent());
+}
+
+// The placeholder is placed by the indent alone, so it moves by the icon's
+// room to stay where it was. (The box draws no outline: its outline colours
+// are transparent.)
+void PresetBrowser::SearchBox::paintOverChildren (juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin ({ iconRoom, 0 });
+    juce::TextEditor::paintOverChildren (g);
 }
 
 juce::String PresetBrowser::getTooltip()

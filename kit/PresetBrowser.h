@@ -78,10 +78,17 @@ namespace zelk
         void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     private:
-        // A one-line box: plain Up, Down and Return go on to the list.
+        // A one-line box: plain Up, Down and Return go on to the list. Its
+        // text starts at the magnifier indent and, scrolled along, is cut off
+        // short of the magnifier.
         struct SearchBox : juce::TextEditor
         {
+            // The part of the indent that the magnifier takes.
+            static constexpr int iconRoom = 28;
+
+            void keepTextOffTheIcon();
             bool keyPressed (const juce::KeyPress& key) override;
+            void paintOverChildren (juce::Graphics& g) override;
         };
 
         Callbacks callbacks;
