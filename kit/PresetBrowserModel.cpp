@@ -128,11 +128,23 @@ int PresetBrowserModel::count (const juce::String& categoryName) const
 
 std::vector<const PresetBrowserItem*> PresetBrowserModel::visibleItems() const
 {
-    auto rows = filter (category, searchWords (searchText != nullptr ? searchText() : juce::String()));
-    rows.erase (std::remove_if (rows.begin(), rows.end(),
-                                [this] (const Item* r) { return r->user ? ! showUser : ! showFactory; }),
-                rows.end());
-    return rows;
+    // The search box's text as it stands now, and the recent list only where it counts.
+    const auto search = searchText != nullptr ? searchText() : juce::String();
+    const auto recent = category == "Recent" && getRecent != nullptr ? getRecent() : juce::StringArray();
+
+    if (! (visible.made && visible.itemsVersion == itemsVersion && visible.itemsData == items.data()
+           && visible.itemsSize == items.size() && visible.category == category && visible.search == search
+           && visible.showFactory == showFactory && visible.showUser == showUser
+           && visible.favourites == favourites && visible.recent == recent))
+    {
+        auto rows = filter (category, searchWords (search));
+        rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                    [this] (const Item* r) { return r->user ? ! showUser : ! showFactory; }),
+                    rows.end());
+        visible = { true, itemsVersion, items.data(), items.size(), category, search,
+                    showFactory, showUser, favourites, recent, std::move (rows) };
+    }
+    return visible.rows;
 }
 
 int PresetBrowserModel::selectedVisibleIndex() const
@@ -148,6 +160,7 @@ void PresetBrowserModel::refresh (std::vector<Item> newItems, juce::StringArray 
                                   const juce::StringArray& categoryOrder, bool quickStart, int capacity)
 {
     items = std::move (newItems);
+    ++itemsVersion;
     favourites = std::move (newFavourites);
     categories = categoryList (items, categoryOrder, quickStart);
     if (! categories.contains (category))

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,9 +58,9 @@ namespace zelk
         int count (const juce::String& categoryName) const;
 
         // The rows drawn now: the chosen category, the search text, then the
-        // FACTORY / USER filter. Worked out afresh on each call, without
-        // copying a row: the pointers lead into items and hold until the
-        // next refresh.
+        // FACTORY / USER filter. The pointers lead into items and hold until
+        // the next refresh. Worked out again whenever any of those, the
+        // favourites, the recent list or the rows differ from the last call.
         std::vector<const Item*> visibleItems() const;
 
         // Position of the selected row in the visible list, -1 when not there.
@@ -100,7 +101,7 @@ namespace zelk
         // arrive before the box announces a change must see what was typed.
         std::function<juce::String()> searchText;
 
-        std::vector<Item> items;
+        std::vector<Item> items;         // changed by refresh only
         juce::StringArray categories;
         juce::StringArray favourites;
         juce::String category { "All" };
@@ -112,5 +113,22 @@ namespace zelk
 
     private:
         float wheelRows = 0.0f;
+        std::uint64_t itemsVersion = 0;
+
+        // The last visible rows with what they were worked out from: paints,
+        // mouse moves and tooltips ask for them again and again, and a
+        // search through long descriptions is not cheap.
+        struct Visible
+        {
+            bool made = false;
+            std::uint64_t itemsVersion = 0;
+            const Item* itemsData = nullptr;
+            size_t itemsSize = 0;
+            juce::String category, search;
+            bool showFactory = true, showUser = true;
+            juce::StringArray favourites, recent;
+            std::vector<const Item*> rows;
+        };
+        mutable Visible visible;
     };
 }

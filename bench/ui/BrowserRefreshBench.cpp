@@ -58,7 +58,8 @@ namespace
 {
     // What every paint, mouse move and tooltip asks of the list: the rows
     // shown now, over 153 factory rows and 433 user rows with descriptions of
-    // 2,000 characters; with no search (0) and with a search word (1).
+    // 2,000 characters; with no search (0), with a search word (1), and with
+    // a search that changes before every call, as while typing (2).
     void BrowserVisibleRows586 (benchmark::State& state)
     {
         std::vector<zelk::PresetBrowserItem> items (586);
@@ -74,13 +75,20 @@ namespace
         }
 
         zelk::PresetBrowserModel model;
-        const juce::String search (state.range (0) != 0 ? "dark" : "");
-        model.searchText = [search] { return search; };
+        const auto mode = state.range (0);
+        int calls = 0;
+        model.searchText = [mode, &calls]
+        {
+            return mode == 0 ? juce::String() : mode == 1 || calls % 2 == 0 ? juce::String ("dark") : juce::String ("dar");
+        };
         model.refresh (std::move (items), { "F:Preset 3", "U:Preset 200" }, { "Drums" }, false, 8);
 
         for (auto _ : state)
+        {
+            ++calls;
             benchmark::DoNotOptimize (model.visibleItems().size());
+        }
     }
 }
 
-BENCHMARK (BrowserVisibleRows586)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BrowserVisibleRows586)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
