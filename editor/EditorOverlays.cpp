@@ -7,6 +7,7 @@
 #include "editor/PresetRows.h"
 #include "editor/QuickStartPanel.h"
 #include "editor/QuickStartTiles.h"
+#include "editor/UserPresetRowCache.h"
 #include "kit/AboutCard.h"
 #include "kit/PresetBrowser.h"
 #include "presets/FactoryBank.h"
@@ -27,6 +28,12 @@ void QuarneEditor::showPresetBrowser (bool show)
 
     auto callbacks = sotrand::ui::presetCallbacks (processor);
     auto& platform = processor.platform;
+
+    callbacks.getItems = [this, rows = std::move (callbacks.getItems)] {
+        auto items = rows();
+        browserRowChanges = sotrand::ui::UserPresetRowCache::instance().changes();
+        return items;
+    };
 
     callbacks.load = [&platform] (const zelk::PresetBrowserItem& row) {
         if (row.user)
@@ -58,6 +65,18 @@ void QuarneEditor::showPresetBrowser (bool show)
 
     if (browser->isShowing())
         browser->grabKeyboardFocus();
+}
+
+void QuarneEditor::refreshBrowserWhenPresetFilesChanged()
+{
+    if (browser == nullptr)
+        return;
+
+    // Reads only the files whose time or size changed since they were read.
+    auto& cache = sotrand::ui::UserPresetRowCache::instance();
+    cache.visit (processor.parameters, [] (const sotrand::ui::PresetRow&) {});
+    if (cache.changes() != browserRowChanges)
+        browser->refresh();
 }
 
 void QuarneEditor::showAbout()

@@ -229,6 +229,13 @@ void QuarneEditor::timerCallback()
 
     if (tick % 8 == 0)
         refreshTopBar();
+
+    // By the clock: ticks come late while the message thread is busy.
+    if (const auto now = juce::Time::getMillisecondCounter(); now - presetFilesCheckedAt >= kPresetFileCheckMs)
+    {
+        presetFilesCheckedAt = now;
+        refreshBrowserWhenPresetFilesChanged();
+    }
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -54,6 +55,8 @@ public:
     static constexpr std::array<float, 5> kUiSizes { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
     static constexpr int kTimerMs = 33;
     static constexpr int kTooltipDelayMs = 700;
+    // Time between looks at the user preset files while the browser is open.
+    static constexpr juce::uint32 kPresetFileCheckMs = 1000;
 
     // The largest scale up to the asked one whose window fits the area (40 px
     // of width and 120 px of height kept free); the asked one when it fits.
@@ -119,6 +122,9 @@ private:
     void timerCallback() override;
     void copySlot();
     void refreshBrowser();
+    // An open browser shows again the rows whose preset files another
+    // program changed, added or removed.
+    void refreshBrowserWhenPresetFilesChanged();
     // Gives the text to the one-shot status receiver; false when none waits.
     bool passPendingStatus (const juce::String& text);
 
@@ -146,6 +152,8 @@ private:
     bool settingSize = false;
     bool scaleApplied = false;
     int tick = 0;
+    juce::uint32 presetFilesCheckedAt = 0;
+    std::uint64_t browserRowChanges = 0;   // the row cache's count when the browser last got its rows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarneEditor)
 };

@@ -104,6 +104,7 @@ void UserPresetRowCache::visit (juce::AudioProcessorValueTreeState& tree, const 
             entry.settled = modified + kSettleTime < Clock::now();
             entry.row = readRow (file, tree);
             ++reads;
+            ++changeCount;
         }
 
         if (entry.row)
@@ -115,7 +116,15 @@ void UserPresetRowCache::visit (juce::AudioProcessorValueTreeState& tree, const 
 
     // Files that left the listing leave the cache.
     for (auto it = entries.begin(); it != entries.end();)
-        it = it->second.seen == generation ? std::next (it) : entries.erase (it);
+    {
+        if (it->second.seen == generation)
+            ++it;
+        else
+        {
+            it = entries.erase (it);
+            ++changeCount;
+        }
+    }
 }
 
 std::vector<PresetRow> UserPresetRowCache::rows (juce::AudioProcessorValueTreeState& tree)

@@ -30,6 +30,11 @@ namespace sotrand::ui
         // Preset files read since the cache was made or cleared.
         int fileReads() const noexcept { return reads; }
 
+        // Counts every row read again, added or dropped, and never goes back:
+        // whoever holds rows made at one count knows they may be out of date
+        // once it has moved on.
+        std::uint64_t changes() const noexcept { return changeCount; }
+
         void clear();
 
     private:
@@ -54,5 +59,6 @@ namespace sotrand::ui
         bool listingSettled = false;
         int reads = 0;
         std::uint64_t generation = 0;
+        std::uint64_t changeCount = 0;
     };
 }

@@ -57,6 +57,7 @@ PresetBrowser::PresetBrowser (Callbacks c) : callbacks (std::move (c))
     styleTextEditor (search, placeholder, true);
     search.setFont (typeface (1, 17.0f, 0.02f));
     search.setTextToShowWhenEmpty (placeholder, alpha255 (kThemeTextDim, 191));
+    search.keepTextOffTheIcon();
     search.addListener (this);
     addAndMakeVisible (search);
 
@@ -499,7 +500,7 @@ void PresetBrowser::paintCategories (juce::Graphics& g)
     }
 }
 
-void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<Item>& rows)
+void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<const Item*>& rows)
 {
     const auto rowWidth = (float) (getWidth() - 300);
     const bool withChip = callbacks.chipHeader.isNotEmpty();
@@ -507,11 +508,11 @@ void PresetBrowser::paintRows (juce::Graphics& g, const std::vector<Item>& rows)
 
     for (int r = 0; r < rowCapacity() && model.scroll + r < (int) rows.size(); ++r)
     {
-        const auto& row = rows[(size_t) (model.scroll + r)];
+        const auto& row = *rows[(size_t) (model.scroll + r)];
         const auto y = (float) (kFirstRowY + PresetBrowserModel::kRowPitch * r);
         const juce::Rectangle<float> area ((float) kListX, y, rowWidth, (float) kRowHeight);
 
-        if (row.key() == model.selectedKey)
+        if (row.hasKey (model.selectedKey))
         {
             g.setColour (theme::accent().withAlpha (0.3f));
             g.fillRoundedRectangle (area, 6.0f);
@@ -629,7 +630,8 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     const auto index = rowAt (e.getPosition());
     if (index < 0)
         return;
-    const auto row = visibleItems()[(size_t) index];
+    // A copy: selecting and loading may refresh the rows.
+    const auto row = *visibleItems()[(size_t) index];
 
     if (e.mods.isRightButtonDown())
     {
@@ -721,6 +723,25 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
     return juce::TextEditor::keyPressed (key);
 }
 
+// The box clips its text to its border, not to its indent: the icon's part
+// of the indent becomes border, and the text starts where it did.
+void PresetBrowser::SearchBox::keepTextOffTheIcon()
+{
+    const auto border = getBorder();
+    setBorder ({ border.getTop(), border.getLeft() + iconRoom, border.getBottom(), border.getRight() });
+    setIndents (getLeftIndent() - iconRoom, getTopIndent());
+}
+
+// The placeholder is placed by the indent alone, so it moves by the icon's
+// room to stay where it was. (The box draws no outline: its outline colours
+// are transparent.)
+void PresetBrowser::SearchBox::paintOverChildren (juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin ({ iconRoom, 0 });
+    juce::TextEditor::paintOverChildren (g);
+}
+
 juce::String PresetBrowser::getTooltip()
 {
     const auto index = rowAt (getMouseXYRelative());
@@ -729,7 +750,8 @@ juce::String PresetBrowser::getTooltip()
 
     // A tooltip wraps what it is given: a description from a file of any
     // length is cut to what fits a tooltip's few lines before it is laid out.
-    const auto& description = visibleItems()[(size_t) index].description;
+    const auto rows = visibleItems();
+    const auto& description = rows[(size_t) index]->description;
     const auto shown = compat::oneLine (description, maxTooltipCharacters);
     return shown.length() < description.length() ? shown + juce::String::fromUTF8 ("\xe2\x80\xa6") : shown;
 }

@@ -27,7 +27,8 @@ namespace zelk
         ~PresetBrowser() override;
 
         void refresh();
-        std::vector<Item> visibleItems() const { return model.visibleItems(); }
+        // The rows drawn now, leading into the browser's rows (valid until the next refresh).
+        std::vector<const Item*> visibleItems() const { return model.visibleItems(); }
         const Item* selectedItem() const { return model.selectedItem(); }
         void select (const Item& item);
         void loadSelected();
@@ -77,10 +78,17 @@ namespace zelk
         void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     private:
-        // A one-line box: plain Up, Down and Return go on to the list.
+        // A one-line box: plain Up, Down and Return go on to the list. Its
+        // text starts at the magnifier indent and, scrolled along, is cut off
+        // short of the magnifier.
         struct SearchBox : juce::TextEditor
         {
+            // The part of the indent that the magnifier takes.
+            static constexpr int iconRoom = 28;
+
+            void keepTextOffTheIcon();
             bool keyPressed (const juce::KeyPress& key) override;
+            void paintOverChildren (juce::Graphics& g) override;
         };
 
         Callbacks callbacks;
@@ -117,7 +125,7 @@ namespace zelk
         juce::Rectangle<int> footerArea() const;
 
         void paintCategories (juce::Graphics& g);
-        void paintRows (juce::Graphics& g, const std::vector<Item>& rows);
+        void paintRows (juce::Graphics& g, const std::vector<const Item*>& rows);
         void paintFooter (juce::Graphics& g);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)

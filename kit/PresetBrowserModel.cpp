@@ -10,6 +10,20 @@ juce::String PresetBrowserItem::key() const
     return (user ? "U:" : "F:") + name;
 }
 
+bool PresetBrowserItem::hasKey (const juce::String& k) const
+{
+    auto p = k.getCharPointer();
+    return p.getAndAdvance() == (user ? 'U' : 'F') && p.getAndAdvance() == ':' && p.compare (name.getCharPointer()) == 0;
+}
+
+namespace
+{
+    bool listsKey (const juce::StringArray& keys, const PresetBrowserItem& row)
+    {
+        return std::any_of (keys.begin(), keys.end(), [&row] (const juce::String& k) { return row.hasKey (k); });
+    }
+}
+
 int PresetBrowserModel::rowCapacity (int height)
 {
     return std::max (1, (height - 212) / kRowPitch);
@@ -54,19 +68,23 @@ bool PresetBrowserModel::matches (const Item& item, const juce::StringArray& wor
     if (words.isEmpty())
         return true;
 
-    // A row may carry thousands of tags: joined only when a search asks.
-    const auto tagText = item.tags.joinIntoString (" ");
+    // A word holds no blank, so it occurs in the tags joined with blanks
+    // exactly when it occurs in one of them: no joined copy is needed.
+    const auto inTags = [&item] (const juce::String& w)
+    {
+        return std::any_of (item.tags.begin(), item.tags.end(), [&w] (const juce::String& t) { return t.containsIgnoreCase (w); });
+    };
     for (const auto& w : words)
         if (! (item.name.containsIgnoreCase (w) || item.category.containsIgnoreCase (w)
-               || item.description.containsIgnoreCase (w) || tagText.containsIgnoreCase (w)))
+               || item.description.containsIgnoreCase (w) || inTags (w)))
             return false;
     return true;
 }
 
-std::vector<PresetBrowserItem> PresetBrowserModel::filter (const juce::String& categoryName,
-                                                           const juce::StringArray& words) const
+std::vector<const PresetBrowserItem*> PresetBrowserModel::filter (const juce::String& categoryName,
+                                                                  const juce::StringArray& words) const
 {
-    std::vector<Item> out;
+    std::vector<const Item*> out;
 
     if (categoryName == "Recent")
     {
@@ -78,8 +96,8 @@ std::vector<PresetBrowserItem> PresetBrowserModel::filter (const juce::String& c
                 continue;
             seen.add (key);
             for (const auto& row : items)
-                if (row.key() == key && matches (row, words))
-                    out.push_back (row);
+                if (row.hasKey (key) && matches (row, words))
+                    out.push_back (&row);
         }
         return out;
     }
@@ -88,17 +106,17 @@ std::vector<PresetBrowserItem> PresetBrowserModel::filter (const juce::String& c
     {
         // User rows are reached through "User" only, whatever their category.
         const bool inCategory = categoryName == "All"          ? true
-                              : categoryName == "Favourites"   ? favourites.contains (row.key())
+                              : categoryName == "Favourites"   ? listsKey (favourites, row)
                               : categoryName == "Quick Start"  ? row.quickStartIndex >= 0
                               : categoryName == "User"         ? row.user
                                                                : ! row.user && row.category == categoryName;
         if (inCategory && matches (row, words))
-            out.push_back (row);
+            out.push_back (&row);
     }
 
     if (categoryName == "Quick Start")
         std::stable_sort (out.begin(), out.end(),
-                          [] (const Item& a, const Item& b) { return a.quickStartIndex < b.quickStartIndex; });
+                          [] (const Item* a, const Item* b) { return a->quickStartIndex < b->quickStartIndex; });
 
     return out;
 }
@@ -108,20 +126,32 @@ int PresetBrowserModel::count (const juce::String& categoryName) const
     return (int) filter (categoryName, {}).size();
 }
 
-std::vector<PresetBrowserItem> PresetBrowserModel::visibleItems() const
+std::vector<const PresetBrowserItem*> PresetBrowserModel::visibleItems() const
 {
-    auto rows = filter (category, searchWords (searchText != nullptr ? searchText() : juce::String()));
-    rows.erase (std::remove_if (rows.begin(), rows.end(),
-                                [this] (const Item& r) { return r.user ? ! showUser : ! showFactory; }),
-                rows.end());
-    return rows;
+    // The search box's text as it stands now, and the recent list only where it counts.
+    const auto search = searchText != nullptr ? searchText() : juce::String();
+    const auto recent = category == "Recent" && getRecent != nullptr ? getRecent() : juce::StringArray();
+
+    if (! (visible.made && visible.itemsVersion == itemsVersion && visible.itemsData == items.data()
+           && visible.itemsSize == items.size() && visible.category == category && visible.search == search
+           && visible.showFactory == showFactory && visible.showUser == showUser
+           && visible.favourites == favourites && visible.recent == recent))
+    {
+        auto rows = filter (category, searchWords (search));
+        rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                    [this] (const Item* r) { return r->user ? ! showUser : ! showFactory; }),
+                    rows.end());
+        visible = { true, itemsVersion, items.data(), items.size(), category, search,
+                    showFactory, showUser, favourites, recent, std::move (rows) };
+    }
+    return visible.rows;
 }
 
 int PresetBrowserModel::selectedVisibleIndex() const
 {
     const auto rows = visibleItems();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].key() == selectedKey)
+        if (rows[i]->hasKey (selectedKey))
             return (int) i;
     return -1;
 }
@@ -130,6 +160,7 @@ void PresetBrowserModel::refresh (std::vector<Item> newItems, juce::StringArray 
                                   const juce::StringArray& categoryOrder, bool quickStart, int capacity)
 {
     items = std::move (newItems);
+    ++itemsVersion;
     favourites = std::move (newFavourites);
     categories = categoryList (items, categoryOrder, quickStart);
     if (! categories.contains (category))
@@ -140,9 +171,14 @@ void PresetBrowserModel::refresh (std::vector<Item> newItems, juce::StringArray 
 const PresetBrowserItem* PresetBrowserModel::selectedItem() const
 {
     for (const auto& row : items)
-        if (row.key() == selectedKey)
+        if (row.hasKey (selectedKey))
             return &row;
     return nullptr;
+}
+
+bool PresetBrowserModel::isFavourite (const Item& item) const
+{
+    return listsKey (favourites, item);
 }
 
 const juce::StringArray& PresetBrowserModel::toggleFavourite (const Item& item)
@@ -196,7 +232,7 @@ const PresetBrowserItem* PresetBrowserModel::moveSelection (int delta, int capac
 
     auto i = selectedVisibleIndex();
     i = i >= 0 ? juce::jlimit (0, n - 1, i + delta) : 0;
-    selectedKey = rows[(size_t) i].key();
+    selectedKey = rows[(size_t) i]->key();
 
     const auto lowest = std::max (0, i - capacity + 1);
     scroll = scroll < lowest ? lowest : std::min (i, scroll);

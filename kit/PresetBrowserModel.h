@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -27,6 +28,10 @@ namespace zelk
         juce::String family;
 
         juce::String key() const;
+
+        // Whether key is this row's key, compared in place: asked for every
+        // row on every paint.
+        bool hasKey (const juce::String& key) const;
     };
 
     class PresetBrowserModel
@@ -42,18 +47,21 @@ namespace zelk
         static juce::StringArray categoryList (const std::vector<Item>& items,
                                                const juce::StringArray& categoryOrder, bool quickStart);
         static juce::StringArray searchWords (const juce::String& text);
+        // Whether the row holds every word (as searchWords makes them: no blanks).
         static bool matches (const Item& item, const juce::StringArray& words);
 
         // The rows of a category that hold every word, in list order (recent
         // order for "Recent", Quick Start order for "Quick Start").
-        std::vector<Item> filter (const juce::String& categoryName, const juce::StringArray& words) const;
+        std::vector<const Item*> filter (const juce::String& categoryName, const juce::StringArray& words) const;
 
         // Rows of a category without search and without the FACTORY / USER filter.
         int count (const juce::String& categoryName) const;
 
         // The rows drawn now: the chosen category, the search text, then the
-        // FACTORY / USER filter. Computed afresh on each call.
-        std::vector<Item> visibleItems() const;
+        // FACTORY / USER filter. The pointers lead into items and hold until
+        // the next refresh. Worked out again whenever any of those, the
+        // favourites, the recent list or the rows differ from the last call.
+        std::vector<const Item*> visibleItems() const;
 
         // Position of the selected row in the visible list, -1 when not there.
         int selectedVisibleIndex() const;
@@ -66,7 +74,7 @@ namespace zelk
 
         // Adds the row's key, or removes every copy of it; returns the new list.
         const juce::StringArray& toggleFavourite (const Item& item);
-        bool isFavourite (const Item& item) const { return favourites.contains (item.key()); }
+        bool isFavourite (const Item& item) const;
 
         void pressFactory();
         void pressUser();
@@ -93,7 +101,7 @@ namespace zelk
         // arrive before the box announces a change must see what was typed.
         std::function<juce::String()> searchText;
 
-        std::vector<Item> items;
+        std::vector<Item> items;         // changed by refresh only
         juce::StringArray categories;
         juce::StringArray favourites;
         juce::String category { "All" };
@@ -105,5 +113,22 @@ namespace zelk
 
     private:
         float wheelRows = 0.0f;
+        std::uint64_t itemsVersion = 0;
+
+        // The last visible rows with what they were worked out from: paints,
+        // mouse moves and tooltips ask for them again and again, and a
+        // search through long descriptions is not cheap.
+        struct Visible
+        {
+            bool made = false;
+            std::uint64_t itemsVersion = 0;
+            const Item* itemsData = nullptr;
+            size_t itemsSize = 0;
+            juce::String category, search;
+            bool showFactory = true, showUser = true;
+            juce::StringArray favourites, recent;
+            std::vector<const Item*> rows;
+        };
+        mutable Visible visible;
     };
 }

@@ -180,12 +180,14 @@ juce::File withPresetExtension (const juce::File& chosen)
 
 bool presetFolderUnreadable()
 {
-    const auto folder = presetFolder();
-    if (! folder.exists())
+    // Anything there counts, a link that cannot be followed (to itself, or
+    // to nowhere) included.
+    const std::filesystem::path folder (presetFolder().getFullPathName().toStdString());
+    std::error_code error;
+    if (! std::filesystem::exists (std::filesystem::symlink_status (folder, error)))
         return false;
 
-    std::error_code error;
-    std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error);
+    std::filesystem::directory_iterator it (folder, error);
     return static_cast<bool> (error);
 }
 

@@ -57,7 +57,8 @@ namespace sotrand::presets
     juce::File withPresetExtension (const juce::File& chosen);
 
     // True when something is where the preset folder belongs but it cannot
-    // be listed: no permission, or a file in place of the folder.
+    // be listed: no permission, a file in place of the folder, or a link
+    // that leads to itself or to nothing.
     bool presetFolderUnreadable();
 
     // A legal file name made from any text; empty when there is none.

@@ -308,7 +308,7 @@ TEST (BrowserDialogs, SearchBoxPassesArrowsAndReturnToTheList)
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0].key() + "|" + rows[1].key() + "|" + rows[0].key());
+    EXPECT_EQ (f.rec.loads.joinIntoString ("|"), rows[0]->key() + "|" + rows[1]->key() + "|" + rows[0]->key());
     EXPECT_EQ (f.rec.closes, 0);
     EXPECT_TRUE (type (box, juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (f.rec.loads.size(), 4);
@@ -497,4 +497,55 @@ TEST (BrowserDialogs, RenamingOntoAnotherPresetSaysWhyOverRealFiles)
         }
     }
     EXPECT_EQ (openAlert(), nullptr);
+}
+
+// A search longer than the box scrolls along as it is typed; the text is cut
+// off where the box's indent begins, so the magnifier stays clear.
+TEST (BrowserDialogs, ALongSearchStaysOffTheMagnifier)
+{
+    Fixture f;
+    auto& box = f.b().searchBox();
+    const auto field = box.getBounds();
+    const juce::Rectangle<int> icon (field.getX(), field.getY(), 28, field.getHeight());
+
+    const auto typed = [&] (const juce::String& text, int scale) {
+        box.clear();
+        for (auto c : text)
+            type (box, juce::KeyPress (c, {}, c));
+        EXPECT_EQ (box.getText(), text);
+        return f.b().createComponentSnapshot (field.expanded (4), true, (float) scale);
+    };
+    const auto longText = juce::String::repeatedString ("dark wide hall ", 14).trimEnd();
+
+    for (const int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+        const auto shortShot = typed ("hall", scale);
+        const auto longShot = typed (longText, scale);
+        ASSERT_GT (box.getTextIndexAt (40, box.getHeight() / 2), 10) << "the text has scrolled along";
+        const auto shots = juce::File (QUARNE_SCREENSHOT_DIR);
+        shots.createDirectory();
+        for (const auto& [name, image] : { std::pair (juce::String ("short"), shortShot), std::pair (juce::String ("long"), longShot) })
+        {
+            const auto file = shots.getChildFile ("browser-search-" + name + "-" + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+
+        // The icon's part of the box looks the same under a short and a long search.
+        int differing = 0;
+        const auto area = (icon - field.expanded (4).getPosition()) * scale;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                differing += shortShot.getPixelAt (x, y) != longShot.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+
+        // And the long search is drawn, up to the box's right end.
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getRight() + 8 * scale; x < (field.getWidth() - 20) * scale; ++x)
+                ink += longShot.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+        EXPECT_GT (ink, 400 * scale * scale);
+    }
 }

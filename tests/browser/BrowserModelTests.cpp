@@ -4,6 +4,8 @@
 
 #include "kit/PresetBrowserModel.h"
 
+#include <functional>
+
 namespace
 {
     using Model = zelk::PresetBrowserModel;
@@ -28,11 +30,11 @@ namespace
         return i;
     }
 
-    juce::StringArray keysOf (const std::vector<Item>& rows)
+    juce::StringArray keysOf (const std::vector<const Item*>& rows)
     {
         juce::StringArray keys;
-        for (const auto& r : rows)
-            keys.add (r.key());
+        for (const auto* r : rows)
+            keys.add (r->key());
         return keys;
     }
 
@@ -160,6 +162,64 @@ TEST (BrowserModel, CategoryFilters)
         m.favourites = split (c.favourites);
         m.category = c.category;
         EXPECT_EQ (keysOf (m.visibleItems()).joinIntoString ("|"), juce::String (c.expected)) << c.category << " " << c.recent;
+    }
+}
+
+// The visible rows are asked for on every paint, mouse move and tooltip, and
+// are kept from one call to the next: whatever they depend on that changes
+// in between shows at the next call.
+TEST (BrowserModel, VisibleRowsFollowEachChangeOfWhatTheyDependOn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* category;
+        std::function<void (Model&, juce::String& search, juce::StringArray& recent)> change;
+        const char* before;
+        const char* after;
+    };
+    const char* all = "F:Init|F:Snare Room|F:Kick Plate|F:Vox Hall|F:Glass Wash|U:My Hall|U:Drum Thing";
+    const Case cases[] {
+        { "the search text", "All", [] (Model&, juce::String& search, juce::StringArray&) { search = "hall"; },
+          all, "F:Vox Hall|U:My Hall" },
+        { "the category", "All", [] (Model& m, juce::String&, juce::StringArray&) { m.category = "Drums"; },
+          all, "F:Snare Room|F:Kick Plate" },
+        { "FACTORY", "All", [] (Model& m, juce::String&, juce::StringArray&) { m.pressFactory(); },
+          all, "U:My Hall|U:Drum Thing" },
+        { "USER", "Drums", [] (Model& m, juce::String&, juce::StringArray&) { m.pressUser(); },
+          "F:Snare Room|F:Kick Plate", "F:Snare Room|F:Kick Plate" },
+        { "a star", "Favourites", [] (Model& m, juce::String&, juce::StringArray&) { m.toggleFavourite (factory ("Kick Plate", "Drums")); },
+          "F:Init", "F:Init|F:Kick Plate" },
+        { "the favourites set anew", "Favourites", [] (Model& m, juce::String&, juce::StringArray&) { m.favourites = { "U:My Hall" }; },
+          "F:Init", "U:My Hall" },
+        { "the recent list", "Recent", [] (Model&, juce::String&, juce::StringArray& recent) { recent.insert (0, "F:Vox Hall"); },
+          "U:Drum Thing", "F:Vox Hall|U:Drum Thing" },
+        { "a refresh with other rows", "All",
+          [] (Model& m, juce::String&, juce::StringArray&) { m.refresh ({ factory ("Init", "Init"), user ("New") }, m.favourites, {}, true, 8); },
+          all, "F:Init|U:New" },
+        { "a refresh with the same rows", "Drums",
+          [] (Model& m, juce::String&, juce::StringArray&) { auto rows = bank(); rows[2].name = "Kick Room"; m.refresh (rows, m.favourites, {}, true, 8); },
+          "F:Snare Room|F:Kick Plate", "F:Snare Room|F:Kick Room" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto m = loaded();
+        juce::String search;
+        juce::StringArray recent { "U:Drum Thing" };
+        m.searchText = [&search] { return search; };
+        m.getRecent = [&recent] { return recent; };
+        m.favourites = { "F:Init" };
+        m.category = c.category;
+
+        EXPECT_EQ (keysOf (m.visibleItems()).joinIntoString ("|"), juce::String (c.before)) << c.what;
+        EXPECT_EQ (keysOf (m.visibleItems()).joinIntoString ("|"), juce::String (c.before)) << c.what << ", asked again";
+        c.change (m, search, recent);
+        EXPECT_EQ (keysOf (m.visibleItems()).joinIntoString ("|"), juce::String (c.after)) << c.what;
+
+        // Each row shown is one of the model's own rows.
+        for (const auto* row : m.visibleItems())
+            EXPECT_TRUE (row >= m.items.data() && row < m.items.data() + m.items.size()) << c.what;
     }
 }
 
@@ -307,7 +367,7 @@ TEST (BrowserModel, ArrowKeysMoveTheSelectionAndScrollIt)
     {
         auto m = loaded (numbered (20));
         if (c.selected >= 0)
-            m.selectedKey = m.visibleItems()[(size_t) c.selected].key();
+            m.selectedKey = m.visibleItems()[(size_t) c.selected]->key();
         m.scroll = c.scroll;
         const auto* reached = m.moveSelection (c.delta, 8);
         ASSERT_NE (reached, nullptr);

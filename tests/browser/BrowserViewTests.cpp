@@ -119,7 +119,7 @@ TEST (BrowserView, ClicksWithAndWithoutKeepOpen)
     for (const auto& c : cases)
     {
         Fixture f (c.keepOpen);
-        const auto target = f.b().visibleItems()[(size_t) f.b().state().scroll + 4].key();
+        const auto target = f.b().visibleItems()[(size_t) f.b().state().scroll + 4]->key();
 
         if (c.twice)
         {
@@ -253,7 +253,7 @@ TEST (BrowserView, StarTogglesTheFavouriteOnly)
     {
         Fixture f (keepOpen);
         const auto selected = f.b().state().selectedKey;
-        const auto row = f.b().visibleItems()[(size_t) f.b().state().scroll + 2];
+        const auto row = *f.b().visibleItems()[(size_t) f.b().state().scroll + 2];
         click (f.b(), starPoint (2));
         EXPECT_EQ (f.rec.favourites.joinIntoString ("|"), row.key());
         click (f.b(), starPoint (2));
@@ -448,7 +448,7 @@ TEST (BrowserView, RowMenus)
 TEST (BrowserView, RightClickSelectsBeforeTheMenu)
 {
     Fixture f;
-    const auto row = f.b().visibleItems()[(size_t) f.b().state().scroll + 5];
+    const auto row = *f.b().visibleItems()[(size_t) f.b().state().scroll + 5];
     rightClick (f.b(), rowPoint (5));
     EXPECT_EQ (f.b().state().selectedKey, row.key());
     EXPECT_TRUE (f.rec.loads.isEmpty());

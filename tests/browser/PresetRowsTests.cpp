@@ -587,12 +587,14 @@ TEST_F (PresetRows, AnUnreadablePresetsFolderIsSaidInTheUserList)
     const auto folder = sotrand::presets::presetFolder();
     const bool root = ::geteuid() == 0;
 
-    enum Kind { missing, emptyFolder, fileInItsPlace, noPermission };
+    enum Kind { missing, emptyFolder, fileInItsPlace, noPermission, linkToItself, linkToNothing };
     const struct { const char* what; Kind kind; juce::String said; } cases[] {
         { "missing", missing, hint },
         { "empty", emptyFolder, hint },
         { "a file in its place", fileInItsPlace, note },
         { "no permission to list it", noPermission, note },
+        { "a link to itself", linkToItself, note },
+        { "a link to nothing", linkToNothing, note },
     };
 
     for (const auto& c : cases)
@@ -603,6 +605,12 @@ TEST_F (PresetRows, AnUnreadablePresetsFolderIsSaidInTheUserList)
             ASSERT_TRUE (folder.createDirectory().wasOk());
         if (c.kind == fileInItsPlace)
             ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+        if (c.kind == linkToItself || c.kind == linkToNothing)
+        {
+            ASSERT_TRUE (folder.getParentDirectory().createDirectory().wasOk());
+            const auto target = c.kind == linkToItself ? folder : folder.getSiblingFile ("Gone");
+            ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+        }
         if (c.kind == noPermission)
         {
             if (root)

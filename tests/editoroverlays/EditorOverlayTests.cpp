@@ -9,10 +9,12 @@
 #include "DesktopTools.h"
 #include "editor/QuarneEditor.h"
 #include "editor/QuickStartPanel.h"
+#include "editor/UserPresetRowCache.h"
 #include "kit/AboutCard.h"
 #include "kit/PresetBrowser.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
+#include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Settings.h"
 
@@ -390,4 +392,93 @@ TEST (EditorOverlays, APlatformChangeRepaintsTheOpenBrowser)
     pump (300);
     EXPECT_GT (counter.paints, 0);
     b.removeChildComponent (&counter);
+}
+
+// A preset file that another program changes, replaces, adds or removes while
+// the browser is open: within about a second the list shows the files as they
+// are, without a click. While nothing changes, no file is read.
+TEST (EditorOverlays, TheOpenBrowserFollowsPresetFilesChangedElsewhere)
+{
+    namespace presets = sotrand::presets;
+    const auto folder = presets::presetFolder();
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    const auto write = [] (const juce::String& name, const char* decay) {
+        presets::Preset p;
+        p.name = name;
+        p.values.set ("decay", juce::String (decay).getDoubleValue());
+        juce::String saved;
+        ASSERT_EQ (presets::savePreset (p, true, saved), presets::saved);
+    };
+    const auto rewriteInPlace = [] (const juce::File& file, const juce::String& text) {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (text, false, false, nullptr);
+    };
+
+    const struct { const char* what; std::function<void (const juce::File&)> change; const char* search; const char* summaryPart; } cases[] {
+        { "rewritten in place, same size", [&] (const juce::File& f) { rewriteInPlace (f, f.loadFileAsString().replace ("decay=\"1.5\"", "decay=\"8.5\"")); },
+          "Outside", "8.5 S" },
+        { "rewritten in place, longer", [&] (const juce::File& f) { rewriteInPlace (f, f.loadFileAsString().replace ("decay=\"1.5\"", "decay=\"12.5\"")); },
+          "Outside", "12.5 S" },
+        { "replaced by another file", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (f.loadFileAsString().replace ("decay=\"1.5\"", "decay=\"3.5\""))); },
+          "Outside", "3.5 S" },
+        { "a new file beside it", [&] (const juce::File&) { write ("Newcomer", "6.5"); }, "Newcomer", "6.5 S" },
+        { "removed", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }, "Outside", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        write ("Outside", "1.5");
+        write ("Other", "2.0");
+        for (const auto& f : presets::userPresetFiles())
+            ASSERT_TRUE (f.setLastModificationTime (longAgo));
+        ASSERT_TRUE (folder.setLastModificationTime (longAgo));
+
+        Rig rig;
+        rig.e().showPresetBrowser (true);
+        ASSERT_NE (rig.e().browser, nullptr);
+        auto& b = *rig.e().browser;
+        b.searchBox().setText (c.search);
+        const auto summaryOf = [&b] (const juce::String& name) -> juce::String {
+            for (const auto& row : b.state().items)
+                if (row.user && row.name == name)
+                    return row.summary;
+            return "(no row)";
+        };
+        ASSERT_TRUE (summaryOf ("Outside").contains ("1.5 S"));
+
+        // Idle, the files are looked at but not read again.
+        if (&c == &cases[0])
+        {
+            auto& cache = sotrand::ui::UserPresetRowCache::instance();
+            const auto reads = cache.fileReads();
+            pump (1500);
+            EXPECT_EQ (cache.fileReads(), reads);
+        }
+
+        const juce::Rectangle<int> firstRow (262, 140, 880, 38);
+        const auto before = b.createComponentSnapshot (firstRow);
+        c.change (presets::fileForName ("Outside"));
+        const auto name = juce::String (c.search);
+        const auto expected = c.summaryPart != nullptr ? juce::String (c.summaryPart) : juce::String();
+        EXPECT_TRUE (quarne::test::waitFor ([&] {
+            return expected.isEmpty() ? summaryOf (name) == "(no row)" : summaryOf (name).contains (expected);
+        }, 6000)) << "the row says " << summaryOf (name);
+
+        // The row drawn first under the search shows it.
+        pump (50);
+        const auto after = b.createComponentSnapshot (firstRow);
+        int differing = 0;
+        for (int y = 0; y < firstRow.getHeight(); ++y)
+            for (int x = 0; x < firstRow.getWidth(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (differing, 20);
+        EXPECT_TRUE (summaryOf ("Other").contains ("2.0 S"));
+    }
+    folder.deleteRecursively();
 }

@@ -282,9 +282,9 @@ TEST_F (Flows, EditingMetadataKeepsTheValuesAndTheName)
     editor().showPresetBrowser (true);
     ASSERT_NE (editor().browser, nullptr);
     const auto rowOf = [this] (const juce::String& name) {
-        for (const auto& row : editor().browser->visibleItems())
-            if (row.user && row.name == name)
-                return row;
+        for (const auto* row : editor().browser->visibleItems())
+            if (row->user && row->name == name)
+                return *row;
         return zelk::PresetBrowserItem();
     };
     ASSERT_EQ (rowOf ("Plate Two").tags, juce::StringArray ("bright"));
@@ -698,7 +698,7 @@ TEST_F (Flows, TheBrowserLoadsEditsAndSavesUserPresets)
     ASSERT_EQ (browser->state().category, "User");
     const auto rows = browser->visibleItems();
     ASSERT_EQ (rows.size(), 1u);
-    EXPECT_EQ (rows[0].name, "My Hall");
+    EXPECT_EQ (rows[0]->name, "My Hall");
     saveShot (editor(), "flow-browser-user-list");
 
     clickAt (*browser, rowPoint (0));
