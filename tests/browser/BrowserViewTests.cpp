@@ -277,7 +277,7 @@ TEST (BrowserView, StarSendsItsOwnKeyToAnOwnerThatTakesOne)
     zelk::PresetBrowser b (callbacks);
     b.setSize (1180, 560);
 
-    const auto row = b.visibleItems()[(size_t) b.state().scroll + 2];
+    const auto row = *b.visibleItems()[(size_t) b.state().scroll + 2];
     click (b, starPoint (2));
     click (b, starPoint (2));
 

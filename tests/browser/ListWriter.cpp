@@ -26,10 +26,11 @@ namespace
         if (! ready.create().wasOk() || ! quarne::test::waitForStartFile (go, std::chrono::milliseconds (2), 60000))
             return 3;
 
-        for (const auto& row : browser.visibleItems())
-            if (row.key() == key)
+        for (const auto* row : browser.visibleItems())
+            if (row->key() == key)
             {
-                browser.toggleFavourite (row);
+                const auto item = *row; // the star may refresh the rows
+                browser.toggleFavourite (item);
                 return 0;
             }
         return 4;

@@ -354,10 +354,11 @@ namespace
     // A click on a row's star in the browser as it lists the rows now.
     void starIn (zelk::PresetBrowser& browser, const juce::String& key)
     {
-        for (const auto& row : browser.visibleItems())
-            if (row.key() == key)
+        for (const auto* row : browser.visibleItems())
+            if (row->key() == key)
             {
-                browser.toggleFavourite (row);
+                const auto item = *row; // the star may refresh the rows
+                browser.toggleFavourite (item);
                 return;
             }
         ADD_FAILURE() << "no row " << key;
