@@ -14,6 +14,7 @@
 #include "ScratchHome.h"
 #include "editor/QuarneEditor.h"
 #include "kit/PresetBrowser.h"
+#include "kit/PresetBrowserModel.h"
 #include "kit/PresetMetaPlate.h"
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
@@ -65,6 +66,7 @@ namespace
             { "a 200,000-character description", "Long Description", "Drums", "hall", repeated ("Described at length. ", 200000) },
             { "control characters", "Name " + kControlText, "Cat " + kControlText, "tag " + kControlText + ", two",
               "Text " + kControlText },
+            { "a tag of 250,000 '#'", "Hashes", "Drums", juce::String::repeatedString ("#", 250000) + "deep, hall", "Tagged with hashes." },
         };
     }
 
@@ -362,6 +364,25 @@ TEST (HostileMetadata, ControlCharactersDrawAsSpaces)
     };
     EXPECT_TRUE (same (barWithControls, barWithSpaces)) << "top bar";
     EXPECT_TRUE (same (panelWithControls, panelWithSpaces)) << "panel";
+}
+
+// Leading "#" come off a tag, or a search word, in one step: a quarter of a
+// million of them cost no more than one.
+TEST (HostileMetadata, LeadingHashesAreDroppedInLinearTime)
+{
+    const auto hashes = juce::String::repeatedString ("#", 250000);
+    const std::pair<const char*, std::function<juce::StringArray (const juce::String&)>> readers[] = {
+        { "preset file tags", [] (const juce::String& t) { return presets::parseTags (t); } },
+        { "the plate's own tags", [] (const juce::String& t) { return zelk::PresetMetaPlate::parseTagsBuiltIn (t); } },
+        { "browser search words", [] (const juce::String& t) { return zelk::PresetBrowserModel::searchWords (t); } },
+    };
+    for (const auto& [what, read] : readers)
+    {
+        juce::StringArray words;
+        EXPECT_LT (timedCall ([&] { words = read (hashes + "Deep"); }, what).count(), kBudgetMs) << what;
+        EXPECT_EQ (words.joinIntoString (",").toLowerCase(), "deep") << what;
+        EXPECT_TRUE (read (hashes).isEmpty()) << what;
+    }
 }
 
 // Preset files that the framework's parser would read otherwise than the
