@@ -54,9 +54,7 @@ juce::StringArray PresetBrowserModel::searchWords (const juce::String& text)
     juce::StringArray words;
     for (auto piece : juce::StringArray::fromTokens (text.trim(), " \t", ""))
     {
-        while (piece.startsWithChar ('#'))
-            piece = piece.substring (1);
-        piece = piece.trim();
+        piece = piece.trimCharactersAtStart ("#").trim();
         if (piece.isNotEmpty())
             words.add (piece);
     }

@@ -174,10 +174,7 @@ namespace zelk
         std::unordered_set<juce::String> kept;
         for (auto piece : juce::StringArray::fromTokens (text, ",", ""))
         {
-            piece = piece.trim();
-            while (piece.startsWithChar ('#'))
-                piece = piece.substring (1);
-            piece = piece.trim().toLowerCase();
+            piece = piece.trim().trimCharactersAtStart ("#").trim().toLowerCase();
             if (piece.isNotEmpty() && kept.insert (piece).second)
                 result.add (piece);
         }

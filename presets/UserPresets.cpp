@@ -272,10 +272,8 @@ juce::StringArray parseTags (const juce::String& text)
     std::unordered_set<juce::String> kept;
     for (auto token : tokens)
     {
-        token = token.trim();
-        while (token.startsWithChar ('#'))
-            token = token.substring (1);
-        token = token.trim().toLowerCase();
+        // All leading "#" in one step: one at a time copies the rest each time.
+        token = token.trim().trimCharactersAtStart ("#").trim().toLowerCase();
 
         if (token.isNotEmpty() && kept.insert (token).second)
             tags.add (token);

@@ -10,21 +10,27 @@
 // Every XML text from outside (host states, preset files from anywhere, the
 // settings file) is read through here, as bytes: it must be strict UTF-8
 // (the framework's decoder turns malformed bytes into markup and can run past
-// the end) and nest no deeper than our documents can (the framework's reader
-// and the element destructor recurse once per level).
+// the end), nest no deeper than our documents can (the framework's reader
+// and the element destructor recurse once per level), and hold nothing that
+// the framework's reader expands (a document type, entities) or reads in
+// another way than a scanner would: such a text never reaches the parser.
 namespace zelk::support
 {
     constexpr int kMaxXmlDepth = 64;
 
-    // Whether the text opens more than maxDepth elements inside each other.
-    // Counts as the parser nests: tags only outside text, quoted attribute
-    // values, comments, CDATA and processing instructions; a "/>" or "</"
-    // anywhere else closes nothing.
-    bool nestsDeeperThan (const char* text, std::size_t length, int maxDepth);
-
     // Why the bytes may not reach the XML parser ("not UTF-8", "nested too
-    // deeply"); empty when they may. A leading UTF-8 byte-order mark is
-    // allowed; the text ends at the first zero byte.
+    // deeply", "has a document type declaration", "has an unknown entity",
+    // "refers to no character", "no XML"); empty when they may. A leading
+    // UTF-8 byte-order mark is allowed; the text ends at the first zero byte.
+    //
+    // The text is read as the parser reads it, up to the end of the document
+    // element, where the parser stops: comments, CDATA and quoted values hide
+    // what they hold, and the depth is the number of elements open inside
+    // each other (one closed by "/>" opens nothing). Only plain markup passes
+    // (ASCII names, spaced and quoted attributes, nothing else inside a tag,
+    // processing instructions only before the document element) with
+    // references to "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric
+    // references to characters: all that the framework's writer makes.
     juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth = kMaxXmlDepth);
 
     // The parsed element, or null with the reason in failure (when given):

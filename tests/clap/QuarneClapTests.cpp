@@ -3,6 +3,7 @@
 
 #include "AudioThreadProbe.h"
 #include "HangGuard.h"
+#include "HostileXml.h"
 #include "StatePadding.h"
 #include "StrayBytes.h"
 #include "TailCases.h"
@@ -1047,6 +1048,32 @@ TEST_F (QuarneClap, StrayBytesInAStateAreRefusedAtOnce)
     EXPECT_EQ (save (target), before);
     EXPECT_EQ (target.rescans, 0);
     EXPECT_GT (loads, 80);
+}
+
+// XML that the framework's parser reads otherwise than the plug-in's gate (a
+// document type ended at its first '>', entities that expand forever,
+// references to no character, markup hidden inside tags): refused at once,
+// and the instance keeps everything it had.
+TEST_F (QuarneClap, HostileXmlStatesAreRefusedAtOnce)
+{
+    auto& target = make();
+    set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
+    const auto good = save (target);
+    const auto valuesBefore = ParamTable (target).values (target);
+
+    for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
+    {
+        const auto hostile = edited (good, [&] (std::string& xml) { xml = h.text; });
+        bool loaded = true;
+        const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, std::chrono::seconds (10));
+        EXPECT_FALSE (loaded) << h.what;
+        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+    }
+
+    target.pump (50ms);
+    EXPECT_EQ (ParamTable (target).values (target), valuesBefore);
+    EXPECT_EQ (save (target), good);
+    EXPECT_EQ (target.rescans, 0);
 }
 
 // After a load the host is told to read the values again; afterwards nothing

@@ -10,9 +10,11 @@
 
 #include "DesktopTools.h"
 #include "HangGuard.h"
+#include "HostileXml.h"
 #include "ScratchHome.h"
 #include "editor/QuarneEditor.h"
 #include "kit/PresetBrowser.h"
+#include "kit/PresetBrowserModel.h"
 #include "kit/PresetMetaPlate.h"
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
@@ -64,6 +66,7 @@ namespace
             { "a 200,000-character description", "Long Description", "Drums", "hall", repeated ("Described at length. ", 200000) },
             { "control characters", "Name " + kControlText, "Cat " + kControlText, "tag " + kControlText + ", two",
               "Text " + kControlText },
+            { "a tag of 250,000 '#'", "Hashes", "Drums", juce::String::repeatedString ("#", 250000) + "deep, hall", "Tagged with hashes." },
         };
     }
 
@@ -361,4 +364,59 @@ TEST (HostileMetadata, ControlCharactersDrawAsSpaces)
     };
     EXPECT_TRUE (same (barWithControls, barWithSpaces)) << "top bar";
     EXPECT_TRUE (same (panelWithControls, panelWithSpaces)) << "panel";
+}
+
+// Leading "#" come off a tag, or a search word, in one step: a quarter of a
+// million of them cost no more than one.
+TEST (HostileMetadata, LeadingHashesAreDroppedInLinearTime)
+{
+    const auto hashes = juce::String::repeatedString ("#", 250000);
+    const std::pair<const char*, std::function<juce::StringArray (const juce::String&)>> readers[] = {
+        { "preset file tags", [] (const juce::String& t) { return presets::parseTags (t); } },
+        { "the plate's own tags", [] (const juce::String& t) { return zelk::PresetMetaPlate::parseTagsBuiltIn (t); } },
+        { "browser search words", [] (const juce::String& t) { return zelk::PresetBrowserModel::searchWords (t); } },
+    };
+    for (const auto& [what, read] : readers)
+    {
+        juce::StringArray words;
+        EXPECT_LT (timedCall ([&] { words = read (hashes + "Deep"); }, what).count(), kBudgetMs) << what;
+        EXPECT_EQ (words.joinIntoString (",").toLowerCase(), "deep") << what;
+        EXPECT_TRUE (read (hashes).isEmpty()) << what;
+    }
+}
+
+// Preset files that the framework's parser would read otherwise than the
+// plug-in's gate (it crashed or hung the host as soon as the browser listed
+// them): the browser opens at once beside them, and none of them loads.
+TEST (HostileMetadata, HostileXmlInThePresetsFolder)
+{
+    presets::presetFolder().deleteRecursively();
+    presets::presetFolder().createDirectory();
+    const auto table = quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\"");
+    for (size_t i = 0; i < table.size(); ++i)
+        ASSERT_TRUE (presets::presetFolder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne")
+                         .replaceWithData (table[i].text.data(), table[i].text.size()));
+    presets::Preset good;
+    good.name = "Good";
+    good.values.set ("decay", 5.0);
+    ASSERT_TRUE (presets::writePresetFile (presets::fileForName ("Good"), good));
+
+    Rig rig;
+    EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, "browser opens", std::chrono::seconds (10))
+                   .count(), kBudgetMs);
+    auto& b = *rig.e().browser;
+    EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, "browser refresh", std::chrono::seconds (10)).count(), kBudgetMs);
+    saveShot (b, "hostile-xml-browser");
+    rig.e().closeOverlay();
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        bool loaded = true;
+        EXPECT_LT (timedCall ([&] { loaded = rig.platform().loadUserPreset ("Hostile " + juce::String ((int) i)); }, table[i].what,
+                              std::chrono::seconds (10)).count(), kBudgetMs) << table[i].what;
+        EXPECT_FALSE (loaded) << table[i].what;
+        EXPECT_EQ (rig.platform().currentName(), "Init") << table[i].what;
+    }
+    EXPECT_TRUE (rig.platform().loadUserPreset ("Good"));
+    presets::presetFolder().deleteRecursively();
 }

@@ -4,6 +4,7 @@
 
 #include "HangGuard.h"
 #include "HostRig.h"
+#include "HostileXml.h"
 #include "StateContainer.h"
 #include "StrayBytes.h"
 
@@ -382,4 +383,24 @@ TEST (Vst3State, StrayBytesInAStateReturnAtOnceAndChangeNothing)
         }
 
     EXPECT_GT (loads, 80);
+}
+
+// XML that the framework's parser reads otherwise than the plug-in's gate (a
+// document type ended at its first '>', entities that expand forever,
+// references to no character, markup hidden inside tags): it crashed or hung
+// the host. Each is refused at once, and the instance keeps what it had.
+TEST (Vst3State, HostileXmlReturnsAtOnceAndChangesNothing)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    param (*p, "Size")->setValueNotifyingHost (0.9f);
+    const auto before = stateBytes (*p);
+
+    for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
+    {
+        const auto bytes = quarne::test::stateContainer (0x21324356, (juce::uint32) h.text.size(), h.text);
+        const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10));
+        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+        EXPECT_EQ (stateBytes (*p), before) << h.what;
+    }
 }

@@ -3,6 +3,8 @@
 // preset's metadata, saving to and loading from files anywhere through the
 // file dialog, and the message boxes that report failures. Needs a display.
 
+#include "HangGuard.h"
+#include "HostileXml.h"
 #include "MenuRig.h"
 #include "ScopedDataHome.h"
 #include "ScratchHome.h"
@@ -327,7 +329,8 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
     for (int i = 0; i < 5000; ++i)
         nested << "<QUARNEPRESET>";
 
-    const struct { const char* name; std::function<void (const juce::File&)> write; } cases[] {
+    struct Case { std::string name; std::function<void (const juce::File&)> write; };
+    std::vector<Case> cases {
         { "notes.quarne", [] (const juce::File& f) { f.replaceWithText ("just some notes"); } },
         { "other.quarne", [] (const juce::File& f) { f.replaceWithText ("<OTHERPRESET decay=\"3.5\"/>"); } },
         { "nested.quarne", [&] (const juce::File& f) { f.replaceWithText (nested); } },
@@ -342,6 +345,11 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         { "missing.quarne", [] (const juce::File&) {} },
     };
 
+    // What the framework's parser would crash on, hang on, or read into bytes
+    // that are no UTF-8: refused like the rest (a hang ends the run).
+    for (const auto& h : quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"3.5\""))
+        cases.push_back ({ h.what + ".quarne", [text = h.text] (const juce::File& f) { f.replaceWithData (text.data(), text.size()); } });
+
     loadFactory (presets::factoryPresets()[7].name);
     const auto identity = platform().identity();
     const auto value = decay().getValue();
@@ -349,9 +357,9 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = folder.getChildFile (c.name);
+        const auto file = folder.getChildFile (juce::File::createLegalFileName (c.name));
         c.write (file);
-        editor().readChosenPresetFile (file);
+        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, std::chrono::seconds (10));
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");
         EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ("OK"));

@@ -60,6 +60,9 @@ namespace
         "nan", "-inf", "inf", "1e999", "-1e999", "1e-999", "abc", "", " ", "\"", "<", ">", "/>", "&amp;", "&#0;", "&#xD800;",
         "PARAM", "MIDI", "MORPH", "id=\"decay\"", "value=\"nan\"", "<PARAM id=\"mix\" value=\"inf\"/>", "cc=\"-5\"",
         "\xff\xfe", "\xc3", "\xf0\x9f", "99999999999999999999999", "-0", "0x10", "base64:AAAA", "<![CDATA[", "<!--", "\0",
+        // What the framework's parser reads otherwise than a byte scanner.
+        "<!DOCTYPE x [>", "<!DOCTYPE x [<!ENTITY e \"ab;&\">]>", "&e;", "&#x110000;", "&#99999999999;", "<a<!--/>-->>",
+        "<a<?/>?>>", "<<!--/>-->a>", "&</x>;", "'", "<a>",
     };
 
     // A hang ends the process (HangGuard); a load slower than this fails.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HangGuard.h"
+#include "HostileXml.h"
 #include "ScopedDataHome.h"
 #include "TestHome.h"
 #include "presets/PresetLists.h"
@@ -222,6 +223,44 @@ TEST_F (UserPresets, BrokenFilesReadAsNoPreset)
 
     // The root's case does not matter.
     EXPECT_TRUE (readPresetFile (put ("lower.quarne", "<quarnepreset mix=\"40\"/>")).has_value());
+}
+
+// Documents that the framework's parser reads otherwise than a byte scanner
+// (it crashed, hung, or loaded bytes that are no UTF-8): no preset, at once.
+// Whatever this build writes, every character escaped, still reads back.
+TEST_F (UserPresets, HostileXmlReadsAsNoPresetAtOnce)
+{
+    const auto table = quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\"");
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& h = table[i];
+        const auto f = folder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
+        ASSERT_TRUE (f.replaceWithData (h.text.data(), h.text.size())) << h.what;
+        ASSERT_LT (f.getSize(), kMaxPresetFileBytes) << h.what;
+
+        std::optional<Preset> read;
+        const auto took = quarne::test::timedCall ([&] { read = readPresetFile (f); }, h.what, std::chrono::seconds (10));
+        EXPECT_FALSE (read.has_value()) << h.what;
+        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+    }
+    EXPECT_EQ (userPresetFiles().size(), (int) table.size()) << "still listed, whatever they hold";
+
+    const auto awkward = juce::String::fromUTF8 ("<a> & \"b\" 'c' \t\x01\x1b\x7f\xc2\x85 \xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xb9 ]]> --> ?> &amp;");
+    Preset p;
+    p.name = awkward;
+    p.meta.category = awkward;
+    p.meta.tags = { "a&b", juce::String::fromUTF8 ("<a> \"b\" 'c' \t\x01 \xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xb9") };
+    p.meta.description = "Line one\r\nline two\n" + awkward;
+    p.values.set ("decay", 5.0);
+    const auto f = folder().getChildFile ("Awkward.quarne");
+    ASSERT_TRUE (writePresetFile (f, p));
+    const auto back = readPresetFile (f);
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->name, awkward.trim());
+    EXPECT_EQ (back->meta.category, awkward.trim());
+    EXPECT_EQ (back->meta.tags, p.meta.tags);
+    EXPECT_EQ (back->meta.description, p.meta.description.trim());
+    EXPECT_EQ ((double) back->values["decay"], 5.0);
 }
 
 TEST_F (UserPresets, AttributeTextsBecomeValuesOnlyWhenTheyAreNumbers)

@@ -3,6 +3,10 @@
 #include "services/BoundedXml.h"
 #include "services/StrictUtf8.h"
 
+#include "HangGuard.h"
+#include "HostileXml.h"
+
+#include <algorithm>
 #include <string>
 
 using namespace zelk::support;
@@ -13,34 +17,188 @@ namespace
     {
         return parseBoundedXml (bytes.data(), bytes.size(), failure);
     }
+
+    // Elements inside each other in a parsed tree, the outermost counted.
+    int levelsOf (const juce::XmlElement& e)
+    {
+        int deepest = 0;
+        for (auto* child : e.getChildIterator())
+            if (! child->isTextElement())
+                deepest = std::max (deepest, levelsOf (*child));
+        return 1 + deepest;
+    }
 }
 
 TEST (BoundedXml, CountsNestingTheWayTheParserNests)
 {
-    auto depthOver = [] (const juce::String& text, int limit) { return nestsDeeperThan (text.toRawUTF8(), text.getNumBytesAsUTF8(), limit); };
     const auto deep = [] (const juce::String& unit, int n) { return "<r>" + juce::String::repeatedString (unit, n); };
 
-    struct Case { const char* what; juce::String text; int limit; bool over; };
+    struct Case { const char* what; juce::String text; int limit; const char* verdict; };
     const Case cases[] = {
-        { "three levels", "<a><b><c/></b></a>", 2, false },
-        { "four levels", "<a><b><c><d/></c></b></a>", 2, true },
-        { "siblings do not nest", "<a>" + juce::String::repeatedString ("<b/>", 1000) + "</a>", 1, false },
-        { "closing mark in text", deep ("<a>/>", 100), 64, true },
-        { "closing mark in a value", deep ("<a x=\"/>\">", 100), 64, true },
-        { "single-quoted value", deep ("<a x='/>'>", 100), 64, true },
-        { "comment hides tags", "<a><!-- <b><c><d> --></a>", 1, false },
-        { "CDATA hides tags", "<a><![CDATA[<b><c><d>]]></a>", 1, false },
-        { "declaration and instruction", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a/>", 1, false },
-        { "unclosed opening tag", deep ("<a", 1), 1, true },
+        { "three levels", "<a><b><c/></b></a>", 2, "" },
+        { "four levels", "<a><b><c><d/></c></b></a>", 2, "nested too deeply" },
+        { "siblings do not nest", "<a>" + juce::String::repeatedString ("<b/>", 1000) + "</a>", 1, "" },
+        { "closing mark in text", deep ("<a>/>", 100), 64, "nested too deeply" },
+        { "closing mark in a value", deep ("<a x=\"/>\">", 100), 64, "nested too deeply" },
+        { "single-quoted value", deep ("<a x='/>'>", 100), 64, "nested too deeply" },
+        { "comment hides tags", "<a><!-- <b><c><d> --></a>", 1, "" },
+        { "CDATA hides tags", "<a><![CDATA[<b><c><d>]]></a>", 1, "" },
+        { "declaration and instruction", "<?xml version=\"1.0\"?><?x <b><c>?><a/>", 1, "" },
+        { "instruction inside the element", "<a><?x?></a>", 1, "no XML" },
+        { "document type", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a/>", 1, "has a document type declaration" },
+        { "unclosed opening tag", deep ("<a", 1), 1, "no XML" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (depthOver (c.text, c.limit), c.over) << c.what;
+        EXPECT_EQ (checkXmlBytes (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.limit), juce::String (c.verdict)) << c.what;
 
     juce::String failure;
     EXPECT_EQ (parse (deep ("<a>/>", 40000).toStdString(), &failure), nullptr);
     EXPECT_EQ (failure, "nested too deeply");
     EXPECT_NE (parse ("<QUARNEPRESET mix=\"40\"/>"), nullptr);
+}
+
+// The gate and the parser read the same documents alike: whatever the gate
+// lets through at a depth, the parser reads no deeper (plus one element
+// closed by "/>"), and the documents the writer makes pass at their depth.
+TEST (BoundedXml, AgreesWithTheParserOnTrickyDocuments)
+{
+    const auto check = [] (const std::string& text, int limit) { return checkXmlBytes (text.data(), text.size(), limit); };
+
+    // Gate and parser on one text, at every limit up to `upTo`.
+    const auto agree = [&] (const std::string& what, const std::string& text, int upTo)
+    {
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        for (int limit = 0; limit <= upTo; ++limit)
+        {
+            const auto verdict = check (text, limit);
+            if (parsed == nullptr)
+                continue; // the parser found it broken: its depth is not known here
+            if (verdict.isEmpty())
+            {
+                EXPECT_LE (levelsOf (*parsed), limit + 1) << what << ", passed at " << limit;
+            }
+            if (verdict == "nested too deeply")
+            {
+                EXPECT_GT (levelsOf (*parsed), limit) << what << ", refused at " << limit;
+            }
+        }
+    };
+
+    // What the writer makes, with every character it escapes.
+    juce::XmlElement root ("QUARNE");
+    const auto awkward = juce::String::fromUTF8 ("<a> & \"b\" 'c' />\t\n\x01\x1b\x7f \xc2\x85 \xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xb9 ]]> --> ?>");
+    root.setAttribute ("presetName", awkward);
+    root.setAttribute ("lines", "a\r\nb\rc");
+    auto* param = root.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "decay");
+    param->setAttribute ("value", 0.6000000238418579);
+    auto* morph = root.createNewChildElement ("MORPH")->createNewChildElement ("ROW");
+    morph->addTextElement (awkward);
+    morph->setAttribute ("edit", awkward);
+
+    struct Readable { const char* what; std::string text; int depth; };
+    const Readable readable[] = {
+        { "a written document", root.toString().toStdString(), 3 },
+        { "a written host state", root.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString(), 3 },
+        { "comments, instructions and CDATA",
+          "<?xml version=\"1.0\"?>\n<!-- <x><y> -->\n<?pi <x> ?>\n<r><!-- <a> --><![CDATA[<b><c>]]>text<!-- <d> -->text<e/></r>", 1 },
+        { "closing marks in text and values", "<r a=\"/>\" b='</r>' c=\"<d>\">/> </r>", 1 },
+        { "references that spell markup", "<r a=\"&lt;b&gt;\">&lt;c&gt;&#60;d&#62;&#x3C;e&#x3e;&AMP;&Quot;&apos;</r>", 1 },
+        { "closing tags of other names", "<r><a><b></x></y></z>", 3 },
+        { "what follows the document element", "<r/><a><a><a>&e;<!DOCTYPE x [>", 0 },
+        { "spaces the parser skips", "<r \n a = \"1\"\t b='2' ><c\r\n/></r >", 1 },
+        { "64 levels", "<r>" + juce::String::repeatedString ("<a>", 63).toStdString() + juce::String::repeatedString ("</a>", 63).toStdString() + "</r>", 64 },
+    };
+
+    for (const auto& r : readable)
+    {
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (r.text.data(), (int) r.text.size()));
+        ASSERT_NE (parsed, nullptr) << r.what << ": the parser reads it";
+        EXPECT_EQ (check (r.text, r.depth), "") << r.what;
+        if (r.depth > 0)
+        {
+            EXPECT_EQ (check (r.text, r.depth - 1), "nested too deeply") << r.what;
+        }
+        agree (r.what, r.text, r.depth + 2);
+    }
+
+    // Written and parsed back through the gate: the same tree.
+    const auto back = parse (root.toString().toStdString());
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&root, false));
+
+    // Ways to nest that a scanner may miscount: the gate refuses each, at any
+    // size; three levels deep, the parser reads no deeper than the gate let through.
+    for (const auto& t : quarne::test::nestingTricks())
+    {
+        const auto small = quarne::test::nested (t, "r", 3, true);
+        EXPECT_EQ (check (small, 2), juce::String (t.refusal)) << t.what;
+        agree (t.what, small, 6);
+
+        // A stack overflow in the parser shows in a child process; the gate
+        // lets no such document through.
+        const auto deep = quarne::test::nested (t, "r", 100000, false);
+        const auto verdict = check (deep, kMaxXmlDepth);
+        EXPECT_EQ (verdict, juce::String (t.refusal)) << t.what;
+        if (verdict.isEmpty())
+        {
+            EXPECT_EXIT ({ juce::parseXML (juce::String::fromUTF8 (deep.data(), (int) deep.size())); std::_Exit (0); },
+                         ::testing::ExitedWithCode (0), "") << t.what << ": the parser, given what the gate passed";
+        }
+    }
+}
+
+// References: the five named ones in any case, and numbers that name a
+// character, load as that character; anything else is refused, in a value
+// and in text.
+TEST (BoundedXml, ReferencesAreTheWritersOrRefused)
+{
+    struct Case { const char* reference; juce::juce_wchar loads; const char* verdict; };
+    const Case cases[] = {
+        { "&amp;", '&', "" }, { "&LT;", '<', "" }, { "&Gt;", '>', "" }, { "&quot;", '"', "" }, { "&apos;", '\'', "" },
+        { "&#1;", 1, "" }, { "&#9;", 9, "" }, { "&#65;", 'A', "" }, { "&#000000000065;", 'A', "" }, { "&#x41;", 'A', "" },
+        { "&#X0000041;", 'A', "" }, { "&#xD7FF;", 0xd7ff, "" }, { "&#xE000;", 0xe000, "" }, { "&#x10FFFF;", 0x10ffff, "" },
+        { "&#1114111;", 0x10ffff, "" }, { "&#128569;", 0x1f639, "" },
+        { "&e;", 0, "has an unknown entity" }, { "&amp", 0, "has an unknown entity" }, { "& ;", 0, "has an unknown entity" },
+        { "&", 0, "has an unknown entity" }, { "&nbsp;", 0, "has an unknown entity" }, { "&</x>;", 0, "has an unknown entity" },
+        { "&#;", 0, "refers to no character" }, { "&#x;", 0, "refers to no character" }, { "&#1a;", 0, "refers to no character" },
+        { "&#0;", 0, "refers to no character" }, { "&#x0;", 0, "refers to no character" }, { "&#xD800;", 0, "refers to no character" },
+        { "&#xDFFF;", 0, "refers to no character" }, { "&#x110000;", 0, "refers to no character" },
+        { "&#1114112;", 0, "refers to no character" }, { "&#99999999999;", 0, "refers to no character" },
+        { "&#x123456789;", 0, "refers to no character" }, { "&#1234567890123;", 0, "refers to no character" },
+        { "&#65", 0, "refers to no character" }, { "&#-1;", 0, "refers to no character" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string inValue = "<r v=\"x" + std::string (c.reference) + "y\"/>";
+        const std::string inText = "<r>x" + std::string (c.reference) + "y</r>";
+        for (const auto& text : { inValue, inText })
+        {
+            juce::String failure;
+            const auto xml = parse (text, &failure);
+            EXPECT_EQ (failure, juce::String (c.verdict)) << text;
+            if (xml == nullptr)
+                continue;
+            const auto read = text == inValue ? xml->getStringAttribute ("v") : xml->getAllSubText();
+            EXPECT_EQ (read, "x" + juce::String::charToString (c.loads) + "y") << text;
+        }
+    }
+}
+
+// What crashed, hung or damaged a load: refused at once.
+TEST (BoundedXml, HostileDocumentsAreRefusedAtOnce)
+{
+    for (const auto& h : quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\""))
+    {
+        juce::String failure;
+        std::unique_ptr<juce::XmlElement> xml;
+        const auto took = quarne::test::timedCall ([&] { xml = parse (h.text, &failure); }, h.what, std::chrono::seconds (10));
+        EXPECT_EQ (xml, nullptr) << h.what;
+        EXPECT_TRUE (failure.isNotEmpty()) << h.what;
+        EXPECT_LT (took.count(), 100.0) << h.what;
+    }
 }
 
 TEST (BoundedXml, AcceptsOnlyStrictUtf8)
