@@ -59,7 +59,12 @@ namespace zelk
         compat::drawText (g, text, area.translated (0.0f, down ? 1.0f : 0.0f), juce::Justification::centred, false);
     }
 
-    GlassButton::GlassButton (const juce::String& name) : juce::Button (name) {}
+    GlassButton::GlassButton (const juce::String& name) : juce::Button (name)
+    {
+        // It draws no focus, so it takes none: Return or Space would press it
+        // unseen. A click leaves the focus with the overlay it sits in.
+        setWantsKeyboardFocus (false);
+    }
 
     void GlassButton::paintButton (juce::Graphics& g, bool over, bool down)
     {

@@ -388,6 +388,39 @@ TEST (Vst3Editor, ReturnAfterAClickOnThePanelOpensNothing)
     }
 }
 
+// A click on one of the browser's glass keys leaves the keyboard focus with
+// the browser, whose rows show what Return acts on: Return does not press the
+// key again unseen.
+TEST (Vst3Editor, ReturnAfterAClickOnABrowserKeyPressesNoKey)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    ASSERT_NE (setting ("presetKeepOpen"), "1");
+
+    // The name well opens the browser; its KEEP OPEN key at (664, 510, 124,
+    // 36) of the 1180 x 560 content that sits at (16, 172) in the overlay,
+    // shown at 888 / 1180.
+    const auto well = viewPixel ({ 280.0f, 19.0f }, 1.0f);
+    editor.click (well.x, well.y);
+    pumpMessages (400);
+    const float e = 888.0f / 1180.0f;
+    const auto keepOpen = viewPixel ({ (16.0f + 726.0f) * e, (172.0f + 528.0f) * e }, 1.0f);
+
+    editor.click (keepOpen.x, keepOpen.y);
+    ASSERT_TRUE (pumpUntil ([] { return setting ("presetKeepOpen") == "1"; })) << "the click turned KEEP OPEN on";
+    x11::moveTo (s.screen.display(), editor.screenBounds().getRight() + 100, editor.screenBounds().getBottom() + 50);
+    pumpMessages (300);
+
+    EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700),
+                                       "vst3-editor-browser-keep-open-clicked").empty());
+
+    // The browser's own Return loads its selected row and closes it.
+    editor.key ("Return");
+    pumpMessages (600);
+    EXPECT_EQ (setting ("presetKeepOpen"), "1") << "Return pressed KEEP OPEN again";
+}
+
 // With the SAVE AS plate open, resizing the window by its corner leaves the
 // keyboard focus in the plate's name box: a name typed next and Return save
 // the preset under that name.
