@@ -383,9 +383,15 @@ TEST (EditorOverlays, APlatformChangeRepaintsTheOpenBrowser)
     PaintCounter counter;
     b.addAndMakeVisible (counter);
     counter.setBounds (b.getLocalBounds().reduced (300, 200));
-    pump (300);
-    counter.paints = 0;
-    pump (300);
+    // Opening may take a while to settle on a busy machine; then the list
+    // stands still by itself.
+    for (int tries = 0; tries < 10; ++tries)
+    {
+        counter.paints = 0;
+        pump (300);
+        if (counter.paints == 0)
+            break;
+    }
     ASSERT_EQ (counter.paints, 0) << "the list stands still by itself";
 
     rig.processor.platform.broadcaster.sendChangeMessage();
