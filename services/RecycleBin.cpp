@@ -1,5 +1,7 @@
 #include "services/RecycleBin.h"
 
+#include "services/SharedFiles.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
  #include <cstdio>
@@ -35,7 +37,7 @@ namespace
     {
         if (folder.isDirectory())
             return true;
-        if (! folder.getParentDirectory().createDirectory().wasOk())
+        if (! makeFolder (folder.getParentDirectory()))
             return false;
         return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
     }
