@@ -541,7 +541,8 @@ MemoryInputStream::MemoryInputStream (std::vector<std::uint8_t> d, std::size_t c
             return -1;
 
         const auto n = std::min<std::uint64_t> ({ size, self.maxChunk, self.data.size() - self.position });
-        std::memcpy (buffer, self.data.data() + self.position, n);
+        if (n > 0) // an empty state has no data to copy from
+            std::memcpy (buffer, self.data.data() + self.position, n);
         self.position += n;
         return static_cast<std::int64_t> (n);
     };

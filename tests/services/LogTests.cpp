@@ -25,7 +25,8 @@ namespace
     {
         ASSERT_TRUE (f.getParentDirectory().createDirectory().wasOk());
         juce::MemoryBlock block ((size_t) bytes);
-        block.fillWith ((juce::uint8) fill);
+        if (bytes > 0) // an empty block has no data to fill
+            block.fillWith ((juce::uint8) fill);
         ASSERT_TRUE (f.replaceWithData (block.getData(), block.getSize()));
     }
 
