@@ -362,7 +362,10 @@ namespace
         if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
             return {};
 
-        auto xml = zelk::support::parseBoundedXml (bytes);
+        // An element crowded with attributes is no preset of ours: it is
+        // refused before the parser would stall on it.
+        auto xml = zelk::support::parseBoundedXml (bytes.getData(), bytes.getSize(), nullptr, zelk::support::kMaxXmlDepth,
+                                                   zelk::support::kMaxXmlAttributes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
             return {};
 
@@ -379,7 +382,10 @@ namespace
         preset.meta.tags = parseTags (xml.getStringAttribute ("presetTags"));
         preset.meta.description = xml.getStringAttribute ("presetDescription").trim();
 
-        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        // Each look-up by index walks the list from its start: the count is
+        // taken once, and the cap on attributes bounds the walk.
+        const auto count = xml.getNumAttributes();
+        for (int i = 0; i < count; ++i)
         {
             const auto name = xml.getAttributeName (i);
             if (isMetaKey (name))
