@@ -873,3 +873,72 @@ TEST_F (UserPresets, FullPresetsStayFarBelowTheAttributeCap)
         EXPECT_EQ (back->meta.description, p.meta.description) << factory.name;
     }
 }
+
+namespace
+{
+    // Points HOME, and with it the settings and preset folders, elsewhere
+    // while it lives.
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& folder) : before (std::getenv ("HOME"))
+        {
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~ScopedHome() { setenv ("HOME", before.c_str(), 1); }
+
+        std::string before;
+    };
+}
+
+// A rename is one step: when the file cannot take its new name, the old file
+// stays whole under its old name, still holding its old name, nothing new is
+// left in the folder, and the lists keep the old key. The move fails for
+// real here: the preset folder lies so deep that a short file name fits in a
+// path the system takes, and a long one does not.
+TEST_F (UserPresets, AFailedRenameLeavesTheOldFileAsItWas)
+{
+    const auto pathMax = (int) ::pathconf ("/", _PC_PATH_MAX);
+    ASSERT_GT (pathMax, 300);
+    auto deep = presets_test::testHome().getChildFile ("deep");
+    const auto root = deep;
+    while (deep.getFullPathName().length() < pathMax - 150)
+        deep = deep.getChildFile (juce::String::repeatedString ("d", juce::jmin (200, pathMax - 150 - deep.getFullPathName().length())));
+    ASSERT_TRUE (deep.createDirectory());
+    const auto longName = juce::String::repeatedString ("N", 200);
+
+    const struct { const char* what; juce::String text; } cases[] {
+        { "a stored name", attributesOf ("mix=\"40.0\" presetName=\"Lead\" presetCategory=\"Pads\"") },
+        { "no stored name", attributesOf ("mix=\"40.0\" comment=\"keep me\"") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScopedHome home (deep);
+        presets_test::resetPresetState();
+        setFavourites ({ "U:Lead" });
+        pushRecent (true, "Lead");
+        const auto oldFile = folder().getChildFile ("Lead.quarne");
+        ASSERT_TRUE (oldFile.getFullPathName().startsWith (deep.getFullPathName()));
+        ASSERT_TRUE (oldFile.replaceWithText (c.text));
+        ASSERT_GE (folder().getChildFile (longName + kPresetExtension).getFullPathName().length(), pathMax)
+            << "the new name's path is longer than the system takes";
+
+        EXPECT_EQ (renamePreset ("Lead", longName), "");
+
+        EXPECT_EQ (oldFile.loadFileAsString(), c.text) << "whole and unchanged";
+        juce::StringArray left;
+        for (const auto& f : folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            left.add (f.getFileName());
+        EXPECT_EQ (left, juce::StringArray ("Lead.quarne")) << "no new or temporary file";
+        EXPECT_EQ (favourites(), juce::StringArray ("U:Lead"));
+        EXPECT_EQ (recent(), juce::StringArray ("U:Lead"));
+
+        // A name that fits renames, and the lists follow.
+        EXPECT_EQ (renamePreset ("Lead", "Lead 2"), "Lead 2");
+        EXPECT_FALSE (oldFile.exists());
+        EXPECT_EQ (readPresetFile (fileForName ("Lead 2"))->name, "Lead 2");
+        EXPECT_EQ (favourites(), juce::StringArray ("U:Lead 2"));
+        presets_test::resetPresetState();
+    }
+    root.deleteRecursively();
+}
