@@ -37,9 +37,6 @@ namespace
         return tag == "PARAM" || tag == "MIDI" || tag == "MORPH";
     }
 
-    // More attributes than any element of a state has (MORPH has 33).
-    constexpr int kMaxAttributes = 256;
-
     // Whether the framework may turn an element into a tree and back: its
     // conversion decodes a "base64:" attribute into a block of whatever size
     // the text claims, and its writer takes the square of an element's
@@ -47,7 +44,7 @@ namespace
     bool isConvertible (const juce::XmlElement& element)
     {
         const auto count = element.getNumAttributes();
-        if (count > kMaxAttributes)
+        if (count > zelk::support::kMaxXmlAttributes)
             return false;
 
         for (int i = 0; i < count; ++i)

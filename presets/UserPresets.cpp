@@ -283,6 +283,26 @@ juce::StringArray parseTags (const juce::String& text)
 
 namespace
 {
+    // A name beside the file that does not look like a preset: other
+    // instances list the folder while we write, and a crash must leave no
+    // stray preset.
+    juce::File temporarySibling (const juce::File& file)
+    {
+        return file.getSiblingFile (".quarne-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp")
+                   .getNonexistentSibling (false);
+    }
+
+    bool writeTo (const juce::File& temp, const juce::XmlElement& root)
+    {
+        juce::FileOutputStream out (temp);
+        if (! out.openedOk())
+            return false;
+
+        root.writeTo (out, juce::XmlElement::TextFormat());
+        out.flush();
+        return ! out.getStatus().failed();
+    }
+
     // Writes through a temporary file that then replaces the target, so that
     // a failed write leaves the old file whole.
     bool writeElement (const juce::File& file, const juce::XmlElement& root)
@@ -292,25 +312,38 @@ namespace
         if (file == juce::File() || file.isDirectory())
             return false;
 
-        // The temporary file must not look like a preset: other instances
-        // list the folder while we write, and a crash must leave no stray
-        // preset.
-        const auto tempFile = file.getSiblingFile (".quarne-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp")
-                                  .getNonexistentSibling (false);
-        juce::TemporaryFile temp (file, tempFile);
+        juce::TemporaryFile temp (file, temporarySibling (file));
+        return writeTo (temp.getFile(), root) && temp.overwriteTargetFileWithTemporary();
+    }
 
+    // Moves a preset file to its new name and, when given, the element with
+    // the new stored name into it, as one step: the element is written
+    // beside it first, and the moved file is put back when it cannot take
+    // it. Whatever fails, the old file stays whole under its old name.
+    bool moveRenamed (const juce::File& oldFile, const juce::File& newFile, const juce::XmlElement* renamed)
+    {
+        // Never move onto an existing different file: the move would delete it.
+        // (Where names ignore case, a change of case only is the same file.)
+        if (newFile.exists() && newFile != oldFile)
+            return false;
+
+        std::optional<juce::TemporaryFile> temp;
+        if (renamed != nullptr)
         {
-            juce::FileOutputStream out (temp.getFile());
-            if (! out.openedOk())
-                return false;
-
-            root.writeTo (out, juce::XmlElement::TextFormat());
-            out.flush();
-            if (out.getStatus().failed())
+            temp.emplace (newFile, temporarySibling (newFile));
+            if (! writeTo (temp->getFile(), *renamed))
                 return false;
         }
 
-        return temp.overwriteTargetFileWithTemporary();
+        if (! oldFile.moveFileTo (newFile))
+            return false;
+
+        if (temp && ! temp->overwriteTargetFileWithTemporary())
+        {
+            newFile.moveFileTo (oldFile);
+            return false;
+        }
+        return true;
     }
 }
 
@@ -362,7 +395,10 @@ namespace
         if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
             return {};
 
-        auto xml = zelk::support::parseBoundedXml (bytes);
+        // An element crowded with attributes is no preset of ours: it is
+        // refused before the parser would stall on it.
+        auto xml = zelk::support::parseBoundedXml (bytes.getData(), bytes.getSize(), nullptr, zelk::support::kMaxXmlDepth,
+                                                   zelk::support::kMaxXmlAttributes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
             return {};
 
@@ -379,7 +415,10 @@ namespace
         preset.meta.tags = parseTags (xml.getStringAttribute ("presetTags"));
         preset.meta.description = xml.getStringAttribute ("presetDescription").trim();
 
-        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        // Each look-up by index walks the list from its start: the count is
+        // taken once, and the cap on attributes bounds the walk.
+        const auto count = xml.getNumAttributes();
+        for (int i = 0; i < count; ++i)
         {
             const auto name = xml.getAttributeName (i);
             if (isMetaKey (name))
@@ -449,20 +488,18 @@ juce::String renamePreset (const juce::String& oldName, const juce::String& newT
     // Only a stored name that differs is written: the file keeps everything
     // else as it is, also what this version does not know. Without a stored
     // name the file name is the name, and moving the file is the rename.
-    if (xml->hasAttribute ("presetName") && xml->getStringAttribute ("presetName") != newName)
-    {
+    const bool rewrite = xml->hasAttribute ("presetName") && xml->getStringAttribute ("presetName") != newName;
+    if (rewrite)
         xml->setAttribute ("presetName", newName);
-        if (! writeElement (oldFile, *xml))
+
+    if (oldFile.getFullPathName() == newFile.getFullPathName())
+    {
+        if (rewrite && ! writeElement (oldFile, *xml))
             return {};
     }
-
-    if (oldFile.getFullPathName() != newFile.getFullPathName())
+    else if (! moveRenamed (oldFile, newFile, rewrite ? xml.get() : nullptr))
     {
-        // Never move onto an existing different file: the move would delete it.
-        if (newFile.exists() && newFile != oldFile)
-            return {};
-        if (! oldFile.moveFileTo (newFile))
-            return {};
+        return {};
     }
 
     replaceListKey ("favourites", userKey (oldName), userKey (newName));

@@ -76,7 +76,8 @@ namespace sotrand::presets
 
     SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName);
 
-    // Renames the file and its stored name, and nothing else in it.
+    // Renames the file and its stored name, and nothing else in it, as one
+    // step: when it fails, the file stays as it was.
     juce::String renamePreset (const juce::String& oldName, const juce::String& newText);
 
     // True when the name newText gives is another preset's: a rename to it

@@ -52,7 +52,8 @@ namespace
     class XmlScan
     {
     public:
-        XmlScan (std::string_view textIn, int maxDepthIn) : s (textIn), maxDepth (maxDepthIn) {}
+        XmlScan (std::string_view textIn, int maxDepthIn, int maxAttributesIn)
+            : s (textIn), maxDepth (maxDepthIn), maxAttributes (maxAttributesIn) {}
 
         juce::String verdict()
         {
@@ -141,7 +142,7 @@ namespace
             if (! skip (isNameChar))
                 return noXml;
 
-            for (;;)
+            for (int attributes = 0;;)
             {
                 const bool spaced = skip (isSpace);
                 if (at ("/>"))
@@ -154,6 +155,8 @@ namespace
 
                 if (! spaced || ! skip (isNameChar))
                     return noXml;
+                if (++attributes > maxAttributes)
+                    return "has too many attributes";
                 skip (isSpace);
                 if (! accept ('='))
                     return noXml;
@@ -215,23 +218,24 @@ namespace
         }
 
         std::string_view s;
-        int maxDepth;
+        int maxDepth, maxAttributes;
         std::size_t i = 0;
         int depth = 0;
     };
 }
 
-juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth)
+juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth, int maxAttributes)
 {
     const auto text = textOf (data, size);
     if (! isStrictUtf8 (text.data(), text.size()))
         return "not UTF-8";
-    return XmlScan (text, maxDepth).verdict();
+    return XmlScan (text, maxDepth, maxAttributes).verdict();
 }
 
-std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size, juce::String* failure, int maxDepth)
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size, juce::String* failure, int maxDepth,
+                                                   int maxAttributes)
 {
-    auto why = checkXmlBytes (data, size, maxDepth);
+    auto why = checkXmlBytes (data, size, maxDepth, maxAttributes);
     std::unique_ptr<juce::XmlElement> xml;
 
     if (why.isEmpty())

@@ -5,6 +5,7 @@
 #include "services/HostStateLimit.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 // Every XML text from outside (host states, preset files from anywhere, the
@@ -18,6 +19,14 @@ namespace zelk::support
 {
     constexpr int kMaxXmlDepth = 64;
 
+    // More attributes than any element of ours has (a preset file's about
+    // 40, a host state's MORPH 33). The framework pools every attribute's
+    // name as it parses, and finds an attribute, by index or by name, by
+    // walking the element's list from its start: an element crowded with
+    // attributes costs the square of their number to read.
+    constexpr int kMaxXmlAttributes = 256;
+    constexpr int kAnyNumberOfAttributes = std::numeric_limits<int>::max();
+
     // Why the bytes may not reach the XML parser ("not UTF-8", "nested too
     // deeply", "has a document type declaration", "has an unknown entity",
     // "refers to no character", "no XML"); empty when they may. A leading
@@ -30,13 +39,17 @@ namespace zelk::support
     // (ASCII names, spaced and quoted attributes, nothing else inside a tag,
     // processing instructions only before the document element) with
     // references to "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric
-    // references to characters: all that the framework's writer makes.
-    juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth = kMaxXmlDepth);
+    // references to characters: all that the framework's writer makes. An
+    // element with more than maxAttributes attributes "has too many
+    // attributes".
+    juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth = kMaxXmlDepth,
+                                int maxAttributes = kAnyNumberOfAttributes);
 
     // The parsed element, or null with the reason in failure (when given):
     // the bytes fail checkXmlBytes, or they are no XML.
     std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size,
-                                                       juce::String* failure = nullptr, int maxDepth = kMaxXmlDepth);
+                                                       juce::String* failure = nullptr, int maxDepth = kMaxXmlDepth,
+                                                       int maxAttributes = kAnyNumberOfAttributes);
     std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::MemoryBlock& bytes, juce::String* failure = nullptr);
 
     // The bounded counterpart of juce::AudioProcessor::getXmlFromBinary: the

@@ -21,6 +21,8 @@
 #include "services/Log.h"
 #include "services/Settings.h"
 
+#include <map>
+
 namespace
 {
     namespace presets = sotrand::presets;
@@ -418,5 +420,97 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
         EXPECT_EQ (rig.platform().currentName(), "Init") << table[i].what;
     }
     EXPECT_TRUE (rig.platform().loadUserPreset ("Good"));
+    presets::presetFolder().deleteRecursively();
+}
+
+// A preset file whose element is crowded with attributes (a quarter of a
+// megabyte of ` a=""`, under the size cap) once took seconds of the message
+// thread for each read. It is no preset: in the presets folder it has no row
+// in the browser, does not load and opens no edit plate; chosen through "Load
+// preset file..." it is named no preset. Each way in costs the thread about
+// what the same way costs with a plain file.
+TEST (HostileMetadata, CrowdedPresetFilesCostAboutWhatPlainOnesDo)
+{
+    presets::presetFolder().deleteRecursively();
+    presets::presetFolder().createDirectory();
+    const auto inFolder = presets::presetFolder().getChildFile ("Subject.quarne");
+    const auto elsewhere = quarne::test::scratchHome().getChildFile ("elsewhere").getChildFile ("Subject.quarne");
+    elsewhere.getParentDirectory().createDirectory();
+
+    juce::String plain, crowded;
+    {
+        presets::Preset p;
+        p.name = "Subject";
+        p.values.set ("decay", 5.0);
+        ASSERT_TRUE (presets::writePresetFile (inFolder, p));
+        plain = inFolder.loadFileAsString();
+        crowded = "<QUARNEPRESET decay=\"5\" presetName=\"Subject\"" + juce::String::repeatedString (" a=\"\"", 50000) + "/>";
+    }
+
+    Rig rig;
+    const auto alert = [] () -> juce::AlertWindow*
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* a = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                return a;
+        return nullptr;
+    };
+
+    // Each way in, timed, then whether it took the file as a preset (and
+    // what it opened closed again).
+    struct Way { const char* what; std::function<void()> run; std::function<bool()> took; };
+    const Way ways[] {
+        { "loaded from the presets folder", [&] { rig.platform().loadUserPreset ("Subject"); rig.platform().runPendingActions(); },
+          [&] { return rig.platform().currentName() == "Subject"; } },
+        { "listed in the browser", [&] { rig.e().showPresetBrowser (true); },
+          [&] {
+              bool listed = false;
+              for (const auto* item : rig.e().browser->visibleItems())
+                  listed = listed || item->key() == "U:Subject";
+              rig.e().closeOverlay();
+              return listed;
+          } },
+        { "chosen through Load preset file", [&] { rig.e().readChosenPresetFile (elsewhere); rig.platform().runPendingActions(); },
+          [&] {
+              pump (60);
+              auto* box = alert();
+              if (box == nullptr)
+                  return true;
+              EXPECT_TRUE (box->getDescription().contains ("This is not a QUARNE preset file.")) << box->getDescription();
+              box->exitModalState (0);
+              pump (60);
+              return false;
+          } },
+        { "opened for editing", [&] { rig.e().showEditMeta ("Subject"); },
+          [&] {
+              auto* plate = openPlate (rig.e());
+              if (plate != nullptr)
+              {
+                  press (juce::KeyPress (juce::KeyPress::escapeKey), *plate);
+                  pump (60);
+              }
+              return plate != nullptr;
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        std::map<bool, double> ms;
+        for (const bool isCrowded : { false, true })
+        {
+            const auto& text = isCrowded ? crowded : plain;
+            for (const auto& f : { inFolder, elsewhere })
+                ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
+            ASSERT_LT (inFolder.getSize(), presets::kMaxPresetFileBytes) << "under the size cap";
+            rig.platform().loadInit();
+            rig.platform().runPendingActions();
+
+            ms[isCrowded] = timedCall (way.run, std::string (way.what) + (isCrowded ? " (crowded)" : " (plain)")).count();
+            EXPECT_EQ (way.took(), ! isCrowded) << (isCrowded ? "crowded" : "plain");
+        }
+        EXPECT_LT (ms[true], ms[false] + 50.0) << "processor time in ms: " << ms[true] << " crowded, " << ms[false] << " plain";
+    }
     presets::presetFolder().deleteRecursively();
 }

@@ -343,6 +343,10 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
               out << "\"/>";
           } },
         { "missing.quarne", [] (const juce::File&) {} },
+        // A quarter of a megabyte of attributes on the element, under the size cap.
+        { "crowded.quarne", [] (const juce::File& f) {
+              f.replaceWithText ("<QUARNEPRESET decay=\"3.5\"" + juce::String::repeatedString (" a=\"\"", 50000) + "/>");
+          } },
     };
 
     // What the framework's parser would crash on, hang on, or read into bytes

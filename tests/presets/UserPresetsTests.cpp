@@ -4,10 +4,12 @@
 #include "HostileXml.h"
 #include "ScopedDataHome.h"
 #include "TestHome.h"
+#include "presets/FactoryBank.h"
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
+#include "services/BoundedXml.h"
 
 #include <fcntl.h>
 #include <iostream>
@@ -758,4 +760,185 @@ TEST_F (UserPresets, UpdateMetaKeepsNameAndValues)
     put ("Broken.quarne", "not xml");
     EXPECT_FALSE (updatePresetMeta ("Broken", meta));
     EXPECT_EQ (fileForName ("Broken").loadFileAsString(), "not xml");
+}
+
+namespace
+{
+    // A preset root with a decay, a name and then `count` attributes named
+    // by `nameOf` and holding `value`, or the same attributes on an element
+    // inside it.
+    std::string crowded (int count, const std::function<std::string (int)>& nameOf, const std::string& value = {}, bool onAChild = false)
+    {
+        std::string attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " " + nameOf (i) + "=\"" + value + "\"";
+        return onAChild ? "<QUARNEPRESET decay=\"5\" presetName=\"Crowded\"><x" + attributes + "/></QUARNEPRESET>"
+                        : "<QUARNEPRESET decay=\"5\" presetName=\"Crowded\"" + attributes + "/>";
+    }
+
+    int attributeCount (const juce::File& f)
+    {
+        const auto xml = juce::parseXML (f);
+        return xml != nullptr ? xml->getNumAttributes() : -1;
+    }
+}
+
+// A quarter of a megabyte of attributes on one element once took seconds
+// for each read (the framework walks the list from its start for each one).
+// More attributes on an element than the cap is no preset, whichever way it
+// is read, and finding that out costs about what reading a plain file does.
+TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
+{
+    const auto cap = zelk::support::kMaxXmlAttributes;
+    const auto numbered = [] (int i) { return "a" + std::to_string (i); };
+    struct Case { const char* what; std::string text; bool isPreset; };
+    const Case cases[] {
+        { "50,000 attributes of one name", crowded (50000, [] (int) { return std::string ("a"); }), false },
+        { "20,000 names, each new, falling", crowded (20000, [] (int i) { return "a" + std::to_string (99999 - i); }), false },
+        { "50,000 attributes on an element inside", crowded (50000, [] (int) { return std::string ("a"); }, {}, true), false },
+        { "one more than the cap", crowded (cap - 1, numbered, "1"), false },
+        { "as many as the cap", crowded (cap - 2, numbered, "1"), true },
+    };
+
+    Preset plain;
+    plain.name = "Plain";
+    plain.values.set ("decay", 5.0);
+    const auto plainFile = folder().getChildFile ("Plain.quarne");
+    ASSERT_TRUE (writePresetFile (plainFile, plain));
+    const auto plainRead = quarne::test::timedCall ([&] { EXPECT_TRUE (readPresetFile (plainFile).has_value()); }, "plain read");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presets_test::resetPresetState();
+        const auto f = folder().getChildFile ("Crowded.quarne");
+        ASSERT_TRUE (f.replaceWithData (c.text.data(), c.text.size()));
+        ASSERT_LT (f.getSize(), kMaxPresetFileBytes) << "under the size cap";
+        const auto bytes = f.loadFileAsString();
+        setFavourites ({ "U:Crowded" });
+
+        // Read from the folder, renamed, edited: each reads the file first.
+        std::optional<Preset> read;
+        juce::String renamed;
+        bool edited = false;
+        const auto took = quarne::test::timedCall ([&]
+        {
+            read = readPresetFile (f);
+            renamed = renamePreset ("Crowded", "Renamed");
+            edited = updatePresetMeta (renamed.isEmpty() ? "Crowded" : "Renamed", {});
+        }, c.what, std::chrono::seconds (10));
+
+        EXPECT_EQ (read.has_value(), c.isPreset);
+        EXPECT_EQ (renamed.isNotEmpty(), c.isPreset);
+        EXPECT_EQ (edited, c.isPreset);
+        if (c.isPreset)
+        {
+            EXPECT_EQ (read->name, "Crowded");
+            EXPECT_EQ ((double) read->values["decay"], 5.0);
+            EXPECT_EQ (read->values.size(), cap - 1) << "decay and the numbered ones (the name is no value)";
+            EXPECT_EQ ((double) read->values[juce::Identifier ("a" + juce::String (cap - 3))], 1.0) << "the last one";
+            continue;
+        }
+
+        // Refused, it is left as it was, still listed like any unreadable file.
+        EXPECT_EQ (f.loadFileAsString(), bytes);
+        EXPECT_EQ (listedNames(), juce::StringArray ("Crowded.quarne"));
+        EXPECT_EQ (favourites(), juce::StringArray ("U:Crowded"));
+        EXPECT_LT (took.count(), 3 * plainRead.count() + 20.0) << "processor time in ms, against " << plainRead.count()
+                                                                << " ms for a plain read";
+    }
+}
+
+// Every file this build writes stays far below that cap: the fullest preset
+// (every parameter, every meta key, every factory preset's values) reads back.
+TEST_F (UserPresets, FullPresetsStayFarBelowTheAttributeCap)
+{
+    QuarneProcessor proc;
+    for (const auto& factory : factoryPresets())
+    {
+        Preset p;
+        p.name = factory.name;
+        p.meta = { factory.category, factory.tags, factory.description };
+        p.values = targetValues (proc.parameters, factoryValues (factory));
+        p.values.set ("futureKnob", 0.5);   // what a later version may add
+
+        const auto f = folder().getChildFile ("Full.quarne");
+        ASSERT_TRUE (writePresetFile (f, p)) << factory.name;
+        EXPECT_LE (attributeCount (f), zelk::support::kMaxXmlAttributes / 4) << factory.name;
+        const auto back = readPresetFile (f);
+        ASSERT_TRUE (back.has_value()) << factory.name;
+        ASSERT_EQ (back->values.size(), p.values.size()) << factory.name;
+        for (const auto& entry : p.values)
+            EXPECT_EQ ((float) (double) back->values[entry.name], (float) (double) entry.value) << factory.name << " " << entry.name.toString();
+        EXPECT_EQ (back->meta.description, p.meta.description) << factory.name;
+    }
+}
+
+namespace
+{
+    // Points HOME, and with it the settings and preset folders, elsewhere
+    // while it lives.
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& folder) : before (std::getenv ("HOME"))
+        {
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~ScopedHome() { setenv ("HOME", before.c_str(), 1); }
+
+        std::string before;
+    };
+}
+
+// A rename is one step: when the file cannot take its new name, the old file
+// stays whole under its old name, still holding its old name, nothing new is
+// left in the folder, and the lists keep the old key. The move fails for
+// real here: the preset folder lies so deep that a short file name fits in a
+// path the system takes, and a long one does not.
+TEST_F (UserPresets, AFailedRenameLeavesTheOldFileAsItWas)
+{
+    const auto pathMax = (int) ::pathconf ("/", _PC_PATH_MAX);
+    ASSERT_GT (pathMax, 300);
+    auto deep = presets_test::testHome().getChildFile ("deep");
+    const auto root = deep;
+    while (deep.getFullPathName().length() < pathMax - 150)
+        deep = deep.getChildFile (juce::String::repeatedString ("d", juce::jmin (200, pathMax - 150 - deep.getFullPathName().length())));
+    ASSERT_TRUE (deep.createDirectory());
+    const auto longName = juce::String::repeatedString ("N", 200);
+
+    const struct { const char* what; juce::String text; } cases[] {
+        { "a stored name", attributesOf ("mix=\"40.0\" presetName=\"Lead\" presetCategory=\"Pads\"") },
+        { "no stored name", attributesOf ("mix=\"40.0\" comment=\"keep me\"") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScopedHome home (deep);
+        presets_test::resetPresetState();
+        setFavourites ({ "U:Lead" });
+        pushRecent (true, "Lead");
+        const auto oldFile = folder().getChildFile ("Lead.quarne");
+        ASSERT_TRUE (oldFile.getFullPathName().startsWith (deep.getFullPathName()));
+        ASSERT_TRUE (oldFile.replaceWithText (c.text));
+        ASSERT_GE (folder().getChildFile (longName + kPresetExtension).getFullPathName().length(), pathMax)
+            << "the new name's path is longer than the system takes";
+
+        EXPECT_EQ (renamePreset ("Lead", longName), "");
+
+        EXPECT_EQ (oldFile.loadFileAsString(), c.text) << "whole and unchanged";
+        juce::StringArray left;
+        for (const auto& f : folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            left.add (f.getFileName());
+        EXPECT_EQ (left, juce::StringArray ("Lead.quarne")) << "no new or temporary file";
+        EXPECT_EQ (favourites(), juce::StringArray ("U:Lead"));
+        EXPECT_EQ (recent(), juce::StringArray ("U:Lead"));
+
+        // A name that fits renames, and the lists follow.
+        EXPECT_EQ (renamePreset ("Lead", "Lead 2"), "Lead 2");
+        EXPECT_FALSE (oldFile.exists());
+        EXPECT_EQ (readPresetFile (fileForName ("Lead 2"))->name, "Lead 2");
+        EXPECT_EQ (favourites(), juce::StringArray ("U:Lead 2"));
+        presets_test::resetPresetState();
+    }
+    root.deleteRecursively();
 }

@@ -58,6 +58,38 @@ TEST (BoundedXml, CountsNestingTheWayTheParserNests)
     EXPECT_NE (parse ("<QUARNEPRESET mix=\"40\"/>"), nullptr);
 }
 
+// Attributes are counted per element, as the parser reads them: what a
+// quoted value, a comment or text holds is none. Without a limit any number
+// passes.
+TEST (BoundedXml, CountsAttributesPerElement)
+{
+    std::string many = "<r a=\"1\" b=\"2\" c=\"3\">";
+    for (int i = 0; i < 100; ++i)
+        many += "<e a=\"1\" b=\"2\" c=\"3\"/>";
+    many += "</r>";
+
+    struct Case { const char* what; std::string text; const char* verdict; };
+    const Case cases[] = {
+        { "three on the root", "<r a=\"1\" b=\"2\" c='3'/>", "" },
+        { "four on the root", "<r a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>", "has too many attributes" },
+        { "three on each of many elements", many, "" },
+        { "four on an element inside", "<r><e a=\"\" b=\"\" c=\"\" d=\"\"></e></r>", "has too many attributes" },
+        { "attribute-like text in a value, a comment and text",
+          "<r a=\" b='1' c='2' d='3'\"><!-- <e a='' b='' c='' d=''/> --> x='1' y='2' z='3' w='4'</r>", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (checkXmlBytes (c.text.data(), c.text.size(), kMaxXmlDepth, 3), juce::String (c.verdict)) << c.what;
+        EXPECT_EQ (checkXmlBytes (c.text.data(), c.text.size()), juce::String()) << c.what << ", with no limit";
+
+        juce::String failure;
+        const auto xml = parseBoundedXml (c.text.data(), c.text.size(), &failure, kMaxXmlDepth, 3);
+        EXPECT_EQ (xml == nullptr, *c.verdict != 0) << c.what;
+        EXPECT_EQ (failure, juce::String (c.verdict)) << c.what;
+    }
+}
+
 // The gate and the parser read the same documents alike: whatever the gate
 // lets through at a depth, the parser reads no deeper (plus one element
 // closed by "/>"), and the documents the writer makes pass at their depth.
