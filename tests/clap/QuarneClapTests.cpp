@@ -2,6 +2,7 @@
 // through clap_entry and the CLAP extensions.
 
 #include "AudioThreadProbe.h"
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
 #include "StatePadding.h"
@@ -1134,6 +1135,9 @@ TEST_F (QuarneClap, HostileXmlStatesAreRefusedAtOnce)
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto hostile = edited (good, [&] (std::string& xml) { xml = h.text; });
+        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, std::chrono::seconds (10)))
+            continue;
+
         bool loaded = true;
         const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, std::chrono::seconds (10));
         EXPECT_FALSE (loaded) << h.what;

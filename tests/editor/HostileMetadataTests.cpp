@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashGuard.h"
 #include "DesktopTools.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
@@ -394,8 +395,15 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     presets::presetFolder().createDirectory();
     const auto table = quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\"");
     for (size_t i = 0; i < table.size(); ++i)
-        ASSERT_TRUE (presets::presetFolder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne")
-                         .replaceWithData (table[i].text.data(), table[i].text.size()));
+    {
+        const auto file = presets::presetFolder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
+        ASSERT_TRUE (file.replaceWithData (table[i].text.data(), table[i].text.size()));
+
+        // Read alone first, as the browser reads it: a file that the reader
+        // does not survive fails here and goes, and the rest runs.
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, std::chrono::seconds (10)))
+            file.deleteFile();
+    }
     presets::Preset good;
     good.name = "Good";
     good.values.set ("decay", 5.0);

@@ -4,6 +4,7 @@
 // file dialog, and the message boxes that report failures. Needs a display.
 
 #include "HangGuard.h"
+#include "CrashGuard.h"
 #include "HostileXml.h"
 #include "MenuRig.h"
 #include "ScopedDataHome.h"
@@ -359,6 +360,9 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         SCOPED_TRACE (c.name);
         const auto file = folder.getChildFile (juce::File::createLegalFileName (c.name));
         c.write (file);
+        // The reading alone, as the dialog's flow reads the file.
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, std::chrono::seconds (10)))
+            continue;
         quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, std::chrono::seconds (10));
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");
