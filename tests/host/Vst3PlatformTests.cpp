@@ -2,9 +2,9 @@
 // the loaded QUARNE.vst3 as a host drives them.
 #include <gtest/gtest.h>
 
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostRig.h"
-#include "CrashGuard.h"
 #include "HostileXml.h"
 #include "StateContainer.h"
 #include "StrayBytes.h"

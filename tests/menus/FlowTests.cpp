@@ -3,8 +3,8 @@
 // preset's metadata, saving to and loading from files anywhere through the
 // file dialog, and the message boxes that report failures. Needs a display.
 
-#include "HangGuard.h"
 #include "CrashGuard.h"
+#include "HangGuard.h"
 #include "HostileXml.h"
 #include "MenuRig.h"
 #include "ScopedDataHome.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HangGuard.h"
 #include "CrashGuard.h"
+#include "HangGuard.h"
 #include "HostileXml.h"
 #include "ScopedDataHome.h"
 #include "TestHome.h"

@@ -31,8 +31,9 @@ namespace quarne::test
             { "behind a document type that ends at its first '>'", "<!DOCTYPE x [>", "", "<a>", "</a>", "has a document type declaration" },
             { "behind a document type with elements declared", "<!DOCTYPE r [<!ELEMENT a ANY>]>", "", "<a>", "</a>",
               "has a document type declaration" },
-            // Read with its brackets, the declaration holds all the levels and
-            // an empty root follows; the parser reads the levels.
+            // Read with its brackets, the declaration would hold the levels and
+            // the document be the empty root after it; the parser ends the
+            // declaration at its first '>' and reads the levels.
             { "inside a document type's brackets, as the parser does not read them", "<!DOCTYPE x [>", "", "<a>", "</a>",
               "has a document type declaration", "]>" },
             { "a comment inside the tag hides its '>'", "", "", "<a<!--/>-->>", "</a>", "no XML" },
