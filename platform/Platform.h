@@ -122,6 +122,12 @@ namespace sotrand
         bool readState (const void* data, int sizeInBytes);
         bool readState (const juce::XmlElement& state);
 
+        // A state's bytes read by the bounded reader, or null with the reason
+        // in the log; `size` says how much came when not all of it was read
+        // ("N bytes" otherwise). Every format's way in logs a refusal alike.
+        static std::unique_ptr<juce::XmlElement> parseState (const void* data, int sizeInBytes, const juce::String& size = {});
+        static void logIgnoredState (const juce::String& size, const juce::String& reason);
+
         //==============================================================================
         // Preset files.
         bool loadFactoryPreset (int index, bool addToRecent);

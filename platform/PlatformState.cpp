@@ -159,12 +159,23 @@ bool Platform::readState (const void* data, int sizeInBytes)
     cancelPendingUpdate();
     pendingProgram = -1;
 
-    juce::String failure;
-    if (const auto xml = zelk::support::parseBoundedBinaryXml (data, sizeInBytes, &failure))
+    if (const auto xml = parseState (data, sizeInBytes))
         return readState (*xml);
-
-    zelk::support::writeLogLine ("Host state ignored (" + juce::String (sizeInBytes) + " bytes): " + failure);
     return false;
+}
+
+std::unique_ptr<juce::XmlElement> Platform::parseState (const void* data, int sizeInBytes, const juce::String& size)
+{
+    juce::String failure;
+    auto xml = zelk::support::parseBoundedBinaryXml (data, sizeInBytes, &failure);
+    if (xml == nullptr)
+        logIgnoredState (size.isNotEmpty() ? size : juce::String (sizeInBytes) + " bytes", failure);
+    return xml;
+}
+
+void Platform::logIgnoredState (const juce::String& size, const juce::String& reason)
+{
+    zelk::support::writeLogLine ("Host state ignored (" + size + "): " + reason);
 }
 
 bool Platform::readState (const juce::XmlElement& xml)

@@ -72,6 +72,9 @@ TEST (BrowserHover, RestingOnRowsShowsEachRowsDescription)
     quarne::test::ForegroundWindow foreground;
     ASSERT_TRUE (juce::Process::isForegroundProcess());
 
+    // Each preset's description as made here, in the order of their names:
+    // what the rows' tooltips must show.
+    juce::StringArray descriptions;
     quarne::test::BrowserRecorder rec;
     rec.items = quarne::test::sampleBrowserItems (false);
     for (int i = 0; i < 433; ++i)
@@ -83,6 +86,7 @@ TEST (BrowserHover, RestingOnRowsShowsEachRowsDescription)
         row.category = "User";
         row.description = "Preset " + juce::String (i) + ": " + juce::String::repeatedString ("a hall for long vocal lines, ", 12);
         row.values.set ("decay", 1.0 + i % 20);
+        descriptions.add (row.description);
         rec.items.push_back (sotrand::ui::toBrowserItem (row));
     }
     rec.keepOpen = true;   // a click loads and the list stays
@@ -107,7 +111,7 @@ TEST (BrowserHover, RestingOnRowsShowsEachRowsDescription)
         SCOPED_TRACE ("row " + juce::String (r));
         // Not where the click was: there the tooltip window shows nothing.
         shown.restOn (rowPoint (r) + juce::Point<int> (40, 0));
-        const auto expected = b.visibleItems()[(size_t) r]->description;
+        const auto expected = descriptions[r];
         EXPECT_TRUE (quarne::test::waitFor ([&] { return tips.isVisible() && look.drawn == expected; }))
             << "shown: " << look.drawn;
         EXPECT_EQ (b.getTooltip(), expected);

@@ -2,6 +2,7 @@
 // through clap_entry and the CLAP extensions.
 
 #include "AudioThreadProbe.h"
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
 #include "StatePadding.h"
@@ -16,6 +17,9 @@
 #include <functional>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <cstring>
 #include <memory>
@@ -185,6 +189,52 @@ namespace
         const auto* state = host.extension<clapabi::PluginState> (clapabi::kExtState);
         MemoryInputStream in (bytes);
         return state->load (host.plugin, in.stream());
+    }
+
+    // The lines the support log took since the watch began: the plug-in
+    // keeps it beside its settings in the home folder, shared with every
+    // other process, and may have rotated it meanwhile.
+    class LogWatch
+    {
+    public:
+        LogWatch() : start (sizeOf (folder() / "quarne.log")) {}
+
+        std::string written() const
+        {
+            const auto log = folder() / "quarne.log";
+            if (sizeOf (log) >= start)
+                return readFrom (log, start);
+            return readFrom (folder() / "quarne.1.log", start) + readFrom (log, 0);
+        }
+
+    private:
+        static std::filesystem::path folder()
+        {
+            const char* home = std::getenv ("HOME");
+            return std::filesystem::path (home != nullptr ? home : "") / "Zelk DSP" / "QUARNE" / "logs";
+        }
+
+        static std::uintmax_t sizeOf (const std::filesystem::path& file)
+        {
+            std::error_code error;
+            const auto size = std::filesystem::file_size (file, error);
+            return error ? 0 : size;
+        }
+
+        static std::string readFrom (const std::filesystem::path& file, std::uintmax_t offset)
+        {
+            std::ifstream in (file, std::ios::binary);
+            in.seekg (static_cast<std::streamoff> (offset));
+            return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        }
+
+        std::uintmax_t start;
+    };
+
+    // Whether `log` holds a line of exactly this message (after its time stamp).
+    bool hasLine (const std::string& log, const std::string& message)
+    {
+        return log.find (" " + message + "\n") != std::string::npos;
     }
 }
 
@@ -964,19 +1014,37 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
     const auto good = save (source);
     ASSERT_GT (good.size(), 16u);
 
-    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::int64_t failAfter; };
+    // Each refusal leaves its reason in the log, as the other format's does.
+    const auto ignored = [] (const std::string& size, const std::string& reason)
+    {
+        return "Host state ignored (" + size + "): " + reason;
+    };
+    const auto overTheLimit = ignored ("over " + std::to_string (kLimit) + " bytes", "larger than any state");
+    const auto failAfter = good.size() / 3;
+    const auto readBeforeFailing = (failAfter + 63) / 64 * 64; // read 64 bytes at a time
+
+    struct Case { const char* name; std::vector<std::uint8_t> bytes; std::int64_t failAfter; std::string logged; };
     std::vector<Case> cases {
-        { "empty", {}, -1 },
-        { "not a state", std::vector<std::uint8_t> (300, 0x5a), -1 },
-        { "truncated", std::vector<std::uint8_t> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)), -1 },
-        { "read error", good, static_cast<std::int64_t> (good.size() / 3) },
+        { "empty", {}, -1, ignored ("0 bytes", "too short") },
+        { "not a state", std::vector<std::uint8_t> (300, 0x5a), -1, ignored ("300 bytes", "not a state of this plug-in") },
+        { "truncated", std::vector<std::uint8_t> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)), -1,
+          ignored (std::to_string (good.size() / 2) + " bytes", "no XML") },
+        { "read error", good, static_cast<std::int64_t> (failAfter),
+          ignored (std::to_string (readBeforeFailing) + " bytes read", "the host's stream failed") },
         // Larger than any state: the stream is read no further than one byte
         // past the limit, and nothing is parsed.
-        { "one byte over the limit", grownTo (good, kLimit + 1), -1 },
-        { "60 MB of empty elements", grownTo (good, 60'000'000), -1 },
-        { "a 60 MB attribute value", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<x v=\"" + std::string (60'000'000, 'a') + "\"/>"); }), -1 },
+        { "one byte over the limit", grownTo (good, kLimit + 1), -1, overTheLimit },
+        { "60 MB of empty elements", grownTo (good, 60'000'000), -1, overTheLimit },
+        { "a 60 MB attribute value", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<x v=\"" + std::string (60'000'000, 'a') + "\"/>"); }), -1,
+          overTheLimit },
         // A binary attribute claiming a block larger than memory.
-        { "a binary attribute", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<PARAM id=\"decay\" base64:v=\"-1.\"/>"); }), -1 },
+        { "a binary attribute", edited (good, [] (std::string& xml) { xml.insert (xml.rfind ("</"), "<PARAM id=\"decay\" base64:v=\"-1.\"/>"); }), -1,
+          "Host state ignored: <PARAM> has binary or too many attributes" },
+        { "another plug-in's state", edited (good, [] (std::string& xml) {
+              xml.replace (xml.rfind ("</QUARNE>"), 9, "</OTHER>");
+              xml.replace (xml.find ("<QUARNE"), 7, "<OTHER");
+          }), -1,
+          "Host state ignored: root element <OTHER>" },
     };
 
     for (auto& c : cases)
@@ -991,11 +1059,14 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
         MemoryInputStream in (c.bytes, 64, c.failAfter);
         bool loaded = true;
         std::chrono::duration<double, std::milli> took {};
+        const LogWatch log;
         const auto memory = quarne::test::peakMemoryRiseMb ([&]
         {
             took = quarne::test::timedCall ([&] { loaded = state->load (target.plugin, in.stream()); }, c.name);
         });
         EXPECT_FALSE (loaded);
+        EXPECT_TRUE (hasLine (log.written(), c.logged)) << "no line \"" << c.logged << "\" in what the log took:\n"
+                                                        << log.written().substr (0, 2000);
         EXPECT_LT (took.count(), 250.0) << "processor time in ms";
         EXPECT_LT (memory, 32.0) << "peak memory growth in MB";
         EXPECT_LE (in.bytesRead(), kLimit + 1);
@@ -1064,6 +1135,9 @@ TEST_F (QuarneClap, HostileXmlStatesAreRefusedAtOnce)
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto hostile = edited (good, [&] (std::string& xml) { xml = h.text; });
+        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, std::chrono::seconds (10)))
+            continue;
+
         bool loaded = true;
         const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, std::chrono::seconds (10));
         EXPECT_FALSE (loaded) << h.what;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashGuard.h"
 #include "DesktopTools.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
@@ -84,6 +85,16 @@ namespace
         file.deleteFile();
         ASSERT_TRUE (root.writeTo (file));
         ASSERT_LT (file.getSize(), presets::kMaxPresetFileBytes) << "under the read cap";
+    }
+
+    // The file alone in the presets folder, as "Hostile".
+    juce::File hostileInPresetsFolder (const Hostile& h)
+    {
+        presets::presetFolder().deleteRecursively();
+        presets::presetFolder().createDirectory();
+        const auto file = presets::presetFolder().getChildFile ("Hostile.quarne");
+        writeHostile (file, h);
+        return file;
     }
 
     juce::MemoryBlock hostState (QuarneProcessor& processor, const juce::String& name, const juce::String& bank)
@@ -212,10 +223,7 @@ TEST (HostileMetadata, FromThePresetsFolder)
     {
         const std::string what = std::string (h.what) + " (presets folder)";
         SCOPED_TRACE (what);
-        presets::presetFolder().deleteRecursively();
-        presets::presetFolder().createDirectory();
-        const auto file = presets::presetFolder().getChildFile ("Hostile.quarne");
-        writeHostile (file, h);
+        const auto file = hostileInPresetsFolder (h);
 
         Rig rig;
         std::optional<presets::Preset> read;
@@ -243,27 +251,6 @@ TEST (HostileMetadata, FromThePresetsFolder)
                    }, what + ": browser selection").count(), kBudgetMs);
         ASSERT_EQ (b.selectedItem()->key(), "U:Hostile");
         EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, what + ": browser refresh").count(), kBudgetMs);
-
-        // The mouse passes down the rows: each tooltip is the row's
-        // description, cut to what a tooltip shows, and lays out at once.
-        int tips = 0;
-        EXPECT_LT (timedCall ([&] {
-                       for (int y = 0; y < b.getHeight(); y += 6)
-                       {
-                           juce::Desktop::setMousePosition (b.localPointToGlobal (juce::Point<int> (b.getWidth() / 2, y)));
-                           if (const auto tip = b.getTooltip(); tip.isNotEmpty())
-                           {
-                               ++tips;
-                               EXPECT_LE (tip.length(), zelk::PresetBrowser::maxTooltipCharacters + 1);
-                               const auto bounds = rig.e().tooltipLook.getTooltipBounds (tip, {}, { 0, 0, 1280, 1024 });
-                               juce::Image image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
-                               juce::Graphics g (image);
-                               rig.e().tooltipLook.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
-                           }
-                       }
-                   }, what + ": row tooltips").count(), kBudgetMs);
-        EXPECT_GT (tips, 0) << "the mouse passed over rows";
-        saveShot (b, "hostile-browser-" + juce::String (h.what).replaceCharacters (" ,", "--"));
         rig.e().closeOverlay();
 
         // The user preset's own metadata goes onto both plates.
@@ -282,6 +269,51 @@ TEST (HostileMetadata, FromThePresetsFolder)
         ASSERT_TRUE (again.has_value());
         EXPECT_EQ (again->meta.tags, read->meta.tags);
         EXPECT_EQ (again->meta.category, read->meta.category);
+    }
+    presets::presetFolder().deleteRecursively();
+}
+
+// The rows' tooltips in a browser opened on the file's row. Also run under
+// AddressSanitizer, which sees the tooltips cut from such texts.
+TEST (HostileMetadata, RowTooltipsFromThePresetsFolder)
+{
+    for (const auto& h : hostileCases())
+    {
+        const std::string what = std::string (h.what) + " (row tooltips)";
+        SCOPED_TRACE (what);
+        hostileInPresetsFolder (h);
+
+        Rig rig;
+        ASSERT_TRUE (rig.platform().loadUserPreset ("Hostile"));
+        rig.platform().runPendingActions();
+        rig.e().showPresetBrowser (true);
+        auto& b = *rig.e().browser;
+        ASSERT_NE (b.selectedItem(), nullptr);
+        ASSERT_EQ (b.selectedItem()->key(), "U:Hostile") << "the browser opens on the file's row";
+
+        // The mouse passes down the rows: each tooltip is the row's
+        // description, cut to what a tooltip shows, and lays out at once.
+        int tips = 0;
+        bool fileRowTip = false;
+        EXPECT_LT (timedCall ([&] {
+                       for (int y = 0; y < b.getHeight(); y += 6)
+                       {
+                           juce::Desktop::setMousePosition (b.localPointToGlobal (juce::Point<int> (b.getWidth() / 2, y)));
+                           if (const auto tip = b.getTooltip(); tip.isNotEmpty())
+                           {
+                               ++tips;
+                               fileRowTip = fileRowTip || tip.startsWith (h.description.substring (0, 8));
+                               EXPECT_LE (tip.length(), zelk::PresetBrowser::maxTooltipCharacters + 1);
+                               const auto bounds = rig.e().tooltipLook.getTooltipBounds (tip, {}, { 0, 0, 1280, 1024 });
+                               juce::Image image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+                               juce::Graphics g (image);
+                               rig.e().tooltipLook.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+                           }
+                       }
+                   }, what + ": row tooltips").count(), kBudgetMs);
+        EXPECT_GT (tips, 0) << "the mouse passed over rows";
+        EXPECT_TRUE (fileRowTip) << "the file's row showed the start of its description";
+        saveShot (b, "hostile-browser-" + juce::String (h.what).replaceCharacters (" ,", "--"));
     }
     presets::presetFolder().deleteRecursively();
 }
@@ -396,8 +428,15 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     presets::presetFolder().createDirectory();
     const auto table = quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\"");
     for (size_t i = 0; i < table.size(); ++i)
-        ASSERT_TRUE (presets::presetFolder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne")
-                         .replaceWithData (table[i].text.data(), table[i].text.size()));
+    {
+        const auto file = presets::presetFolder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
+        ASSERT_TRUE (file.replaceWithData (table[i].text.data(), table[i].text.size()));
+
+        // Read alone first, as the browser reads it: a file that the reader
+        // does not survive fails here and goes, and the rest runs.
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, std::chrono::seconds (10)))
+            file.deleteFile();
+    }
     presets::Preset good;
     good.name = "Good";
     good.values.set ("decay", 5.0);

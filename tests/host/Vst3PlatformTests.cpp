@@ -2,6 +2,7 @@
 // the loaded QUARNE.vst3 as a host drives them.
 #include <gtest/gtest.h>
 
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostRig.h"
 #include "HostileXml.h"
@@ -399,6 +400,9 @@ TEST (Vst3State, HostileXmlReturnsAtOnceAndChangesNothing)
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto bytes = quarne::test::stateContainer (0x21324356, (juce::uint32) h.text.size(), h.text);
+        if (! quarne::test::survivesInChild ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10)))
+            continue;
+
         const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10));
         EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
         EXPECT_EQ (stateBytes (*p), before) << h.what;

@@ -3,6 +3,7 @@
 // preset's metadata, saving to and loading from files anywhere through the
 // file dialog, and the message boxes that report failures. Needs a display.
 
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
 #include "MenuRig.h"
@@ -363,6 +364,9 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         SCOPED_TRACE (c.name);
         const auto file = folder.getChildFile (juce::File::createLegalFileName (c.name));
         c.write (file);
+        // The reading alone, as the dialog's flow reads the file.
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, std::chrono::seconds (10)))
+            continue;
         quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, std::chrono::seconds (10));
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
 #include "ScopedDataHome.h"
@@ -239,6 +240,8 @@ TEST_F (UserPresets, HostileXmlReadsAsNoPresetAtOnce)
         const auto f = folder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
         ASSERT_TRUE (f.replaceWithData (h.text.data(), h.text.size())) << h.what;
         ASSERT_LT (f.getSize(), kMaxPresetFileBytes) << h.what;
+        if (! quarne::test::survivesInChild ([&] { readPresetFile (f); }, h.what, std::chrono::seconds (10)))
+            continue;
 
         std::optional<Preset> read;
         const auto took = quarne::test::timedCall ([&] { read = readPresetFile (f); }, h.what, std::chrono::seconds (10));

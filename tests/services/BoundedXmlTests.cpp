@@ -3,6 +3,7 @@
 #include "services/BoundedXml.h"
 #include "services/StrictUtf8.h"
 
+#include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
 
@@ -224,6 +225,9 @@ TEST (BoundedXml, HostileDocumentsAreRefusedAtOnce)
 {
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\""))
     {
+        if (! quarne::test::survivesInChild ([&] { parse (h.text); }, h.what, std::chrono::seconds (10)))
+            continue;
+
         juce::String failure;
         std::unique_ptr<juce::XmlElement> xml;
         const auto took = quarne::test::timedCall ([&] { xml = parse (h.text, &failure); }, h.what, std::chrono::seconds (10));

@@ -14,12 +14,14 @@ namespace quarne::test
 {
     // A way to nest elements, `levels` deep: prologue, the root's start tag,
     // head, then `open` once per level (and, when closed, `close` once per
-    // level and the root's end tag). `refusal` says why it is not read.
+    // level and the root's end tag); then, when there is one, the epilogue
+    // and the root again as an empty element. `refusal` says why it is not read.
     struct NestingTrick
     {
         const char* what;
         std::string prologue, head, open, close;
         const char* refusal;
+        std::string epilogue = {};
     };
 
     inline std::vector<NestingTrick> nestingTricks()
@@ -29,6 +31,11 @@ namespace quarne::test
             { "behind a document type that ends at its first '>'", "<!DOCTYPE x [>", "", "<a>", "</a>", "has a document type declaration" },
             { "behind a document type with elements declared", "<!DOCTYPE r [<!ELEMENT a ANY>]>", "", "<a>", "</a>",
               "has a document type declaration" },
+            // Read with its brackets, the declaration would hold the levels and
+            // the document be the empty root after it; the parser ends the
+            // declaration at its first '>' and reads the levels.
+            { "inside a document type's brackets, as the parser does not read them", "<!DOCTYPE x [>", "", "<a>", "</a>",
+              "has a document type declaration", "]>" },
             { "a comment inside the tag hides its '>'", "", "", "<a<!--/>-->>", "</a>", "no XML" },
             { "an instruction inside the tag hides its '>'", "", "", "<a<?/>?>>", "</a>", "no XML" },
             { "a comment between '<' and the name", "", "", "<<!--/>-->a>", "</a>", "no XML" },
@@ -50,6 +57,8 @@ namespace quarne::test
                 text += t.close;
             text += "</" + rootTag.substr (0, rootTag.find (' ')) + ">";
         }
+        if (! t.epilogue.empty())
+            text += t.epilogue + "<" + rootTag + "/>";
         return text;
     }
 

@@ -1,8 +1,9 @@
 #include "ClapPluginInstance.h"
 
 #include "engine/ReverbEngine.h"
+#include "platform/Platform.h"
 #include "processor/QuarneProcessor.h"
-#include "services/BoundedXml.h"
+#include "services/HostStateLimit.h"
 #include "services/StrictUtf8.h"
 
 #include <algorithm>
@@ -903,7 +904,10 @@ bool ClapPluginInstance::loadState (const clapabi::InputStream& stream)
             break;
 
         if (got < 0 || static_cast<std::uint64_t> (got) > wanted)
+        {
+            sotrand::Platform::logIgnoredState (juce::String (data.getSize()) + " bytes read", "the host's stream failed");
             return false;
+        }
 
         data.append (chunk.data(), static_cast<std::size_t> (got));
     }
@@ -912,7 +916,9 @@ bool ClapPluginInstance::loadState (const clapabi::InputStream& stream)
     // included) is refused before the processor sees it, and a damaged stream
     // leaves the instance as it was.
     auto* quarne = dynamic_cast<QuarneProcessor*> (processor.get());
-    const auto xml = zelk::support::parseBoundedBinaryXml (data.getData(), static_cast<int> (data.getSize()));
+    const auto xml = sotrand::Platform::parseState (data.getData(), static_cast<int> (data.getSize()),
+                                                    data.getSize() > maxBytes ? "over " + juce::String (maxBytes) + " bytes"
+                                                                              : juce::String());
     if (quarne == nullptr || xml == nullptr)
         return false;
 
