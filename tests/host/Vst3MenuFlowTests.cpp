@@ -169,8 +169,9 @@ TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
     EXPECT_TRUE (s.ready());
 }
 
-// A tag list typed in one burst or pasted into the tag box is stored whole
-// by SAVE: every tag, each cut to 32 characters.
+// A tag list typed in one burst, typed in bursts that each end a few keys
+// past a comma (the box reports its change only after them) or pasted into
+// the tag box is stored whole by SAVE: every tag, each cut to 32 characters.
 TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
 {
     QuarneOnScreen s (1366, 768);
@@ -187,10 +188,13 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
 
     const auto a40 = juce::String::repeatedString ("a", 40), a32 = juce::String::repeatedString ("a", 32);
     const auto b40 = juce::String::repeatedString ("b", 40), b32 = juce::String::repeatedString ("b", 32);
-    const struct { const char* name; bool pasted; juce::String list; juce::StringArray stored; } cases[] {
-        { "Typed", false, "vocal, plate, bright, shimmer, long tail, ballad, " + a40,
+    // Typed: the bursts in turn, the message loop running after each.
+    const struct { const char* name; bool pasted; juce::StringArray bursts; juce::StringArray stored; } cases[] {
+        { "Typed", false, { "vocal, plate, bright, shimmer, long tail, ballad, " + a40 },
           { "vocal", "plate", "bright", "shimmer", "long tail", "ballad", a32 } },
-        { "Pasted", true, "warm, room, dense, airy, slow swell, tape, " + b40,
+        { "Paced", false, { "choir, wi", "de, lus", "h, slow d", "ecay, night" },
+          { "choir", "wide", "lush", "slow decay", "night" } },
+        { "Pasted", true, { "warm, room, dense, airy, slow swell, tape, " + b40 },
           { "warm", "room", "dense", "airy", "slow swell", "tape", b32 } },
     };
 
@@ -207,7 +211,7 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
             // pasted into the tag box.
             editor.click (description.x, description.y);
             editor.key ("a", { "Control_L" });
-            editor.burst (c.list);
+            editor.burst (c.bursts.joinIntoString (""));
             editor.key ("a", { "Control_L" });
             editor.key ("x", { "Control_L" });
             editor.click (tags.x, tags.y);
@@ -216,7 +220,8 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
         else
         {
             editor.click (tags.x, tags.y);
-            editor.burst (c.list);
+            for (const auto& burst : c.bursts)
+                editor.burst (burst);
         }
         pumpMessages (300);
         EXPECT_FALSE (editor.saveScreenshot (juce::String ("vst3-plate-tags-" + juce::String (c.name).toLowerCase()).toStdString()).empty());
