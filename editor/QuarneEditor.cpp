@@ -273,6 +273,16 @@ bool QuarneEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void QuarneEditor::focusGained (FocusChangeType)
+{
+    // A menu took the window's focus. When the window gets it back, JUCE
+    // returns it to the component that had it before (the editor: clicks on
+    // the panel leave it here) without telling a value editor that the menu
+    // opened meanwhile; the typing belongs in that one.
+    if (auto* box = panel.getOpenValueEditor())
+        box->grabKeyboardFocus();
+}
+
 void QuarneEditor::paint (juce::Graphics& g)
 {
     g.fillAll (menuLook.findColour (juce::ResizableWindow::backgroundColourId));

@@ -113,6 +113,7 @@ public:
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -438,6 +438,7 @@ namespace sotrand::ui
         }
 
         valueEditor = std::make_unique<juce::TextEditor>();
+        valueEditorClosing = false;
         auto& editor = *valueEditor;
         editor.setFont (panelFont (1, 14.0f, 0.04f));
         editor.setJustification (juce::Justification::centred);
@@ -464,6 +465,9 @@ namespace sotrand::ui
 
     void QuarnePanel::closeValueEditor (juce::TextEditor& editor)
     {
+        if (&editor == valueEditor.get())
+            valueEditorClosing = true;
+
         // Deleted later, never inside its own callback, and only the instance
         // that closed: a newer editor in the member stays.
         juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<QuarnePanel> (this),

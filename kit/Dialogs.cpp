@@ -75,7 +75,20 @@ namespace zelk
     {
         if (auto* owned = dynamic_cast<OwnedAlert*> (alert.get()))
             owned->centreOverOwner();
-        alert.release()->enterModalState (true, callback, true);
+        auto* window = alert.release();
+        window->enterModalState (true, callback, true);
+
+        // JUCE puts the focus on the first key; an alert that asks for text
+        // takes the typing in its box, the text selected so that it is replaced.
+        for (auto* child : window->getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+            {
+                box->grabKeyboardFocus();
+                box->selectAll();
+                break;
+            }
+        }
     }
 
     void closeDialogsOf (juce::Component& owner)

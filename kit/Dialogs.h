@@ -22,7 +22,8 @@ namespace zelk
 
     // Shows an alert made by makeAlert, centred once over its parent, modal
     // without blocking; it deletes itself when dismissed and then calls the
-    // callback (may be null) with the result.
+    // callback (may be null) with the result. The keyboard focus starts in
+    // its first text box, if it has one, with the text selected.
     void showAlert (std::unique_ptr<juce::AlertWindow> alert, juce::ModalComponentManager::Callback* callback);
 
     // Deletes at once every dialog of the kit, open or dismissed and not yet

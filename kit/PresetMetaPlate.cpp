@@ -422,13 +422,35 @@ namespace zelk
         tagBox.clear(); // also forgets its undo history
     }
 
-    void PresetMetaPlate::commitTagBox()
+    void PresetMetaPlate::addTags (const juce::String& text)
     {
-        for (const auto& piece : parseTagText (tagBox.getText()))
+        for (const auto& piece : parseTagText (text))
             for (const auto& tag : parseTagText (piece))
                 tags.addIfNotAlreadyThere (tag);
+    }
 
+    void PresetMetaPlate::commitTagBox()
+    {
+        addTags (tagBox.getText());
         clearTagBox();
+        resized();
+        repaint();
+    }
+
+    void PresetMetaPlate::commitTagsBeforeLastComma()
+    {
+        // The box reports a change through the message queue, so keys typed
+        // since may follow the comma: only the tags before it are finished.
+        const auto text = tagBox.getText();
+        const auto lastComma = text.lastIndexOfChar (',');
+        if (lastComma < 0)
+            return;
+
+        addTags (text.substring (0, lastComma));
+        // Leading blanks go, as the parser drops them anyway; setText also
+        // forgets the undo history, so committed text cannot come back.
+        tagBox.setText (text.substring (lastComma + 1).trimStart(), false);
+        tagBox.moveCaretToEnd();
         resized();
         repaint();
     }
@@ -539,8 +561,8 @@ namespace zelk
 
     void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& box)
     {
-        if (&box == &tagBox && tagBox.getText().containsChar (','))
-            commitTagBox();
+        if (&box == &tagBox)
+            commitTagsBeforeLastComma();
         repaint();
     }
 

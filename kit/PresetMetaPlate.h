@@ -134,7 +134,9 @@ namespace zelk
         void componentBeingDeleted (juce::Component&) override;
 
         juce::StringArray parseTagText (const juce::String& text) const;
+        void addTags (const juce::String& text);
         void commitTagBox();
+        void commitTagsBeforeLastComma();
         void clearTagBox();
         void commit();
         void startAddingTag();

@@ -143,6 +143,35 @@ TEST (BrowserDialogs, Rename)
     }
 }
 
+// The rename dialog opens with the keyboard focus in its name box and the
+// name selected: keys typed through its window, with no click, replace the
+// name, and Return renames.
+TEST (BrowserDialogs, RenameTakesTheTypingInItsNameBox)
+{
+    quarne::test::BrowserRecorder rec;
+    juce::StringArray calls;
+    auto callbacks = rec.callbacks();
+    callbacks.rename = [&] (const zelk::PresetBrowserItem& i, const juce::String& n) { calls.add (i.name + ">" + n); return n; };
+    zelk::PresetBrowser b (callbacks);
+    b.setSize (1180, 560);
+
+    b.rename (userRow (b));
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    auto* box = alert->getTextEditor ("name");
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->hasKeyboardFocus (false));
+    EXPECT_EQ (box->getHighlightedText().toStdString(), "My Vocal Hall");
+    saveShots (*alert, "browser-rename-dialog");
+
+    for (const auto c : juce::String ("Big Hall"))
+        alert->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    alert->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    runLoop (60);
+    EXPECT_EQ (calls.joinIntoString ("|").toStdString(), "My Vocal Hall>Big Hall");
+    EXPECT_EQ (openAlert(), nullptr);
+}
+
 TEST (BrowserDialogs, Delete)
 {
     for (int result : { 1, 0 })

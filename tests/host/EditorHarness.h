@@ -10,6 +10,7 @@
 //     editor.click (631, 263);                     // at an editor pixel
 //     editor.key ("z", { "Control_L" });
 //     editor.type ("My Hall");                     // key by key; burst() all at once
+//     editor.typeToFocus ("12.5");                 // to the focused window, none focused first
 //     editor.saveScreenshot ("editor-100");        // build-tests/screenshots/
 //
 // JUCE's VST3 hosting puts the plug-in's view into a native child window, so
@@ -64,6 +65,22 @@ inline bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds 
         pumpMessages (10);
     }
     return true;
+}
+
+// Mean difference per channel (0..255) of two screenshots inside an area.
+inline double difference (const x11::Pixels& a, const x11::Pixels& b, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.at (x, y), q = b.at (x, y);
+            for (int shift : { 0, 8, 16 })
+                sum += std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff));
+            n += 3;
+        }
+    return n > 0 ? sum / n : 0.0;
 }
 
 //==============================================================================
@@ -152,11 +169,12 @@ public:
         pumpUntil ([this] { return size() == juce::Point (hostEditor()->getWidth(), hostEditor()->getHeight()); });
     }
 
-    // Input at editor pixels (0, 0 = the editor's top left corner).
-    void click (int x, int y, unsigned button = 1)
+    // Input at editor pixels (0, 0 = the editor's top left corner), with
+    // modifier keys ("Control_L"...) held.
+    void click (int x, int y, unsigned button = 1, std::initializer_list<const char*> modifiers = {})
     {
         const auto b = screenBounds();
-        x11::click (screen.display(), b.getX() + x, b.getY() + y, button);
+        x11::click (screen.display(), b.getX() + x, b.getY() + y, button, modifiers);
         pumpMessages();
     }
 
@@ -172,19 +190,22 @@ public:
     void key (const char* key, std::initializer_list<const char*> modifiers = {})
     {
         x11::focus (screen.display(), pluginWindow());
+        keyToFocus (key, modifiers);
+    }
+
+    // A key as a keyboard sends it: to whichever window has the keyboard
+    // focus now (a menu, a dialog, the plug-in's window), none focused first.
+    void keyToFocus (const char* key, std::initializer_list<const char*> modifiers = {})
+    {
         x11::pressKey (screen.display(), key, modifiers);
         pumpMessages();
     }
 
     // Text typed key by key, the message loop running after each key.
-    void type (const juce::String& text)
-    {
-        for (auto c : text)
-        {
-            const auto [name, shifted] = keyFor (c);
-            key (name.toRawUTF8(), shifted ? std::initializer_list<const char*> { "Shift_L" } : std::initializer_list<const char*> {});
-        }
-    }
+    void type (const juce::String& text) { typeWith (text, &HostedEditor::key); }
+
+    // The same, to whichever window has the keyboard focus (keyToFocus).
+    void typeToFocus (const juce::String& text) { typeWith (text, &HostedEditor::keyToFocus); }
 
     // Text typed faster than the plug-in reads its window's events: every
     // key is there before it runs again.
@@ -240,6 +261,15 @@ private:
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
+
+    void typeWith (const juce::String& text, void (HostedEditor::*press) (const char*, std::initializer_list<const char*>))
+    {
+        for (auto c : text)
+        {
+            const auto [name, shifted] = keyFor (c);
+            (this->*press) (name.toRawUTF8(), shifted ? std::initializer_list<const char*> { "Shift_L" } : std::initializer_list<const char*> {});
+        }
+    }
 
     // The key (an X keysym name) that types a character, and whether Shift is held.
     static std::pair<juce::String, bool> keyFor (juce::juce_wchar c)

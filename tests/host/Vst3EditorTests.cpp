@@ -65,22 +65,6 @@ namespace
             mapped += x11::geometry (screen.display(), w).viewable ? 1 : 0;
         return mapped;
     }
-
-    // Mean difference per channel (0..255) of two screenshots inside an area.
-    double difference (const x11::Pixels& a, const x11::Pixels& b, juce::Rectangle<int> area)
-    {
-        double sum = 0.0;
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = a.at (x, y), q = b.at (x, y);
-                for (int shift : { 0, 8, 16 })
-                    sum += std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff));
-                n += 3;
-            }
-        return n > 0 ? sum / n : 0.0;
-    }
 }
 
 TEST (Vst3Editor, OpensInTheHostWindowAtItsOwnSize)
@@ -356,7 +340,8 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
 
 //==============================================================================
 // After a drag or click on the panel the keyboard focus is the editor's, not
-// a top-bar key's that shows no sign of having it: Return opens no menu.
+// a top-bar key's that shows no sign of having it: Return opens no menu, and
+// the keys do reach the editor: its Ctrl+Z then takes the press back.
 TEST (Vst3Editor, ReturnAfterAClickOnThePanelOpensNothing)
 {
     QuarneOnScreen s (1366, 768);
@@ -366,14 +351,18 @@ TEST (Vst3Editor, ReturnAfterAClickOnThePanelOpensNothing)
     const auto decay = editorPixel ({ 344.0f, 360.0f }, 1.0f);
     const auto freeze = editorPixel ({ 224.0f, 567.0f }, 1.0f);
 
-    const struct { const char* what; const char* shot; std::function<void()> press; } presses[] {
-        { "the DECAY knob dragged", "vst3-editor-return-after-knob", [&] { editor.drag (decay, decay - juce::Point (0, 30)); } },
-        { "FREEZE clicked", "vst3-editor-return-after-freeze", [&] { editor.click (freeze.x, freeze.y); } },
+    const struct { const char* what; const char* shot; const char* parameter; std::function<void()> press; } presses[] {
+        { "the DECAY knob dragged", "vst3-editor-return-after-knob", "Decay", [&] { editor.drag (decay, decay - juce::Point (0, 30)); } },
+        { "FREEZE clicked", "vst3-editor-return-after-freeze", "Freeze", [&] { editor.click (freeze.x, freeze.y); } },
     };
-    for (const auto& [what, shot, press] : presses)
+    for (const auto& [what, shot, parameter, press] : presses)
     {
         SCOPED_TRACE (what);
+        auto* pressed = findParameter (*s.plugin, parameter);
+        ASSERT_NE (pressed, nullptr);
+        const auto before = pressed->getCurrentValueAsText();
         press();
+        ASSERT_TRUE (pumpUntil ([&] { return pressed->getCurrentValueAsText() != before; })) << "the press changed " << parameter;
         // The mouse rests off the editor, so that no tooltip shows.
         x11::moveTo (s.screen.display(), bounds.getRight() + 100, bounds.getBottom() + 50);
         pumpMessages (300);
@@ -385,18 +374,30 @@ TEST (Vst3Editor, ReturnAfterAClickOnThePanelOpensNothing)
         EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), shot).empty());
         if (mappedWindows (s.screen) != windows)
             editor.key ("Escape");
+
+        editor.key ("z", { "Control_L" });
+        EXPECT_TRUE (pumpUntil ([&] { return pressed->getCurrentValueAsText() == before; })) << "Ctrl+Z reached the editor";
     }
 }
 
 // A click on one of the browser's glass keys leaves the keyboard focus with
 // the browser, whose rows show what Return acts on: Return does not press the
-// key again unseen.
+// key again unseen, it loads the selected row and closes the browser.
 TEST (Vst3Editor, ReturnAfterAClickOnABrowserKeyPressesNoKey)
 {
     QuarneOnScreen s (1366, 768);
     ASSERT_TRUE (s.ready());
     auto& editor = *s.editor;
     ASSERT_NE (setting ("presetKeepOpen"), "1");
+
+    // The current preset, Init, is the browser's selected row; the sound
+    // moves away from it, so that loading it shows.
+    auto* decay = findParameter (*s.plugin, "Decay");
+    ASSERT_NE (decay, nullptr);
+    const auto initDecay = decay->getCurrentValueAsText();
+    setText (*s.plugin, "Decay", "7.0");
+    ASSERT_TRUE (pumpUntil ([&] { return decay->getCurrentValueAsText() != initDecay; }));
+    const juce::Rectangle<int> middle (200, 200, 466, 300);
 
     // The name well opens the browser; its KEEP OPEN key at (664, 510, 124,
     // 36) of the 1180 x 560 content that sits at (16, 172) in the overlay,
@@ -414,11 +415,14 @@ TEST (Vst3Editor, ReturnAfterAClickOnABrowserKeyPressesNoKey)
 
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700),
                                        "vst3-editor-browser-keep-open-clicked").empty());
+    const auto open = editor.screenshot();
 
     // The browser's own Return loads its selected row and closes it.
     editor.key ("Return");
     pumpMessages (600);
     EXPECT_EQ (setting ("presetKeepOpen"), "1") << "Return pressed KEEP OPEN again";
+    EXPECT_TRUE (pumpUntil ([&] { return decay->getCurrentValueAsText() == initDecay; })) << "Return loaded the selected row";
+    EXPECT_TRUE (pumpUntil ([&] { return difference (open, editor.screenshot(), middle) > 10.0; })) << "Return closed the browser";
 }
 
 // With the SAVE AS plate open, resizing the window by its corner leaves the

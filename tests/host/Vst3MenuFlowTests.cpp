@@ -169,8 +169,9 @@ TEST (Vst3MenuFlows, ClosingTheEditorWithTheBrowsersDeleteQuestionOpen)
     EXPECT_TRUE (s.ready());
 }
 
-// A tag list typed in one burst or pasted into the tag box is stored whole
-// by SAVE: every tag, each cut to 32 characters.
+// A tag list typed in one burst, typed in bursts that each end a few keys
+// past a comma (the box reports its change only after them) or pasted into
+// the tag box is stored whole by SAVE: every tag, each cut to 32 characters.
 TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
 {
     QuarneOnScreen s (1366, 768);
@@ -187,10 +188,13 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
 
     const auto a40 = juce::String::repeatedString ("a", 40), a32 = juce::String::repeatedString ("a", 32);
     const auto b40 = juce::String::repeatedString ("b", 40), b32 = juce::String::repeatedString ("b", 32);
-    const struct { const char* name; bool pasted; juce::String list; juce::StringArray stored; } cases[] {
-        { "Typed", false, "vocal, plate, bright, shimmer, long tail, ballad, " + a40,
+    // Typed: the bursts in turn, the message loop running after each.
+    const struct { const char* name; bool pasted; juce::StringArray bursts; juce::StringArray stored; } cases[] {
+        { "Typed", false, { "vocal, plate, bright, shimmer, long tail, ballad, " + a40 },
           { "vocal", "plate", "bright", "shimmer", "long tail", "ballad", a32 } },
-        { "Pasted", true, "warm, room, dense, airy, slow swell, tape, " + b40,
+        { "Paced", false, { "choir, wi", "de, lus", "h, slow d", "ecay, night" },
+          { "choir", "wide", "lush", "slow decay", "night" } },
+        { "Pasted", true, { "warm, room, dense, airy, slow swell, tape, " + b40 },
           { "warm", "room", "dense", "airy", "slow swell", "tape", b32 } },
     };
 
@@ -207,7 +211,7 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
             // pasted into the tag box.
             editor.click (description.x, description.y);
             editor.key ("a", { "Control_L" });
-            editor.burst (c.list);
+            editor.burst (c.bursts.joinIntoString (""));
             editor.key ("a", { "Control_L" });
             editor.key ("x", { "Control_L" });
             editor.click (tags.x, tags.y);
@@ -216,7 +220,8 @@ TEST (Vst3MenuFlows, EveryTagOfAPastedOrQuicklyTypedListIsStored)
         else
         {
             editor.click (tags.x, tags.y);
-            editor.burst (c.list);
+            for (const auto& burst : c.bursts)
+                editor.burst (burst);
         }
         pumpMessages (300);
         EXPECT_FALSE (editor.saveScreenshot (juce::String ("vst3-plate-tags-" + juce::String (c.name).toLowerCase()).toStdString()).empty());
@@ -283,4 +288,134 @@ TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
         pumpMessages (200);
         EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), text) << second;
     }
+}
+
+namespace
+{
+    // How the value box is opened, how long the user waits, and what is typed.
+    struct ValueBoxWay
+    {
+        enum Opening { menuItemClicked, menuByKeys, ctrlClick };
+        const char* name;
+        Opening opening;
+        int pauseMs;
+        const char* typed;
+    };
+
+    class Vst3ValueBox : public ::testing::TestWithParam<ValueBoxWay> {};
+}
+
+// "Type a value…" in the knob's menu, clicked or reached by keys, and
+// Ctrl+click on the knob open the value box with the keyboard focus in it
+// and its text selected: a value typed at once or after a pause, with no
+// click, replaces the text, and Return sets it. Opened again, the box closes
+// when the keyboard focus goes to another window. Each way in a process of
+// its own: a box left open by one would take the next one's clicks.
+TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
+{
+    const auto& way = GetParam();
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    auto* decay = hostParameter (*s.plugin, "Decay");
+    ASSERT_NE (decay, nullptr);
+
+    // The decay knob's centre at panel (344, 360), at 100 %, and the box
+    // over it (80 x 22); the menu opens at the mouse, "Type a value…" its
+    // second item, past the header and Default.
+    const juce::Point<int> knob (juce::roundToInt ((344.0f - 44.0f) * 0.95f), juce::roundToInt ((360.0f + 40.0f) * 0.95f));
+    const juce::Rectangle<int> box (knob.x - 36, knob.y - 9, 72, 18);
+    const auto open = [&] {
+        if (way.opening == ValueBoxWay::ctrlClick)
+        {
+            editor.click (knob.x, knob.y, 1, { "Control_L" });
+            return;
+        }
+        editor.click (knob.x, knob.y, 3);
+        pumpMessages (300);
+        if (way.opening == ValueBoxWay::menuItemClicked)
+            editor.click (knob.x + 60, knob.y + 60);
+        else
+            for (auto* key : { "Down", "Down", "Return" })
+                editor.keyToFocus (key);
+    };
+
+    open();
+    pumpMessages (way.pauseMs);
+    if (way.pauseMs > 0)
+        EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), "vst3-value-box").empty());
+    editor.typeToFocus (way.typed);
+    editor.keyToFocus ("Return");
+    const auto wanted = decay->getText (decay->getValueForText (way.typed), 64);
+    EXPECT_TRUE (pumpUntil ([&] { return decay->getCurrentValueAsText() == wanted; })) << decay->getCurrentValueAsText() << ", not " << wanted;
+
+    // Again, then the focus goes to another window, as a click into the
+    // host's own window takes it: the box closes, and the value stays.
+    x11::moveTo (s.screen.display(), 1200, 700);
+    pumpMessages (300);
+    const auto closed = editor.screenshot();
+    const auto value = decay->getCurrentValueAsText();
+    open();
+    x11::moveTo (s.screen.display(), 1200, 700);
+    ASSERT_TRUE (pumpUntil ([&] { return difference (closed, editor.screenshot(), box) > 10.0; })) << "the box opened";
+    const auto other = x11::createWindow (s.screen.display(), 1100, 600, 200, 100);
+    x11::focus (s.screen.display(), other);
+    EXPECT_TRUE (pumpUntil ([&] { return difference (closed, editor.screenshot(), box) < 2.0; })) << "the box closed";
+    EXPECT_EQ (decay->getCurrentValueAsText(), value);
+    x11::destroyWindow (s.screen.display(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, Vst3ValueBox,
+                          ::testing::Values (ValueBoxWay { "MenuItemClickedTypedAtOnce", ValueBoxWay::menuItemClicked, 0, "12.5" },
+                                             ValueBoxWay { "MenuByKeysTypedTwoSecondsLater", ValueBoxWay::menuByKeys, 2000, "3.5" },
+                                             ValueBoxWay { "CtrlClickTypedAtOnce", ValueBoxWay::ctrlClick, 0, "7" }),
+                          [] (const ::testing::TestParamInfo<ValueBoxWay>& info) { return std::string (info.param.name); });
+
+// "Rename..." in a user row's menu opens the dialog with the keyboard focus
+// in its name box and the name selected: a new name typed at once, with no
+// click, replaces it, and Return renames the file.
+TEST (Vst3MenuFlows, RenameFromTheRowMenuTakesTheTypedName)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    const auto file = saveAs (editor, "Old Room");
+    ASSERT_TRUE (file.existsAsFile());
+
+    // The name well opens the browser, whose 1180 x 560 content sits at
+    // (16, 172) in the overlay, shown at 888 / 1180. The category "User",
+    // its ninth entry at (28, 108 + 31 x 8, 210, 29), lists the one user
+    // preset in the first row, at y 140, 38 high.
+    const float e = 888.0f / 1180.0f;
+    const auto contentPixel = [e] (float x, float y) {
+        return juce::Point<int> (juce::roundToInt ((16.0f + x) * e * 0.95f), juce::roundToInt ((172.0f + y) * e * 0.95f));
+    };
+    editor.click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
+    pumpMessages (400);
+    const auto user = contentPixel (128.0f, 108.0f + 31.0f * 8.0f + 14.0f), row = contentPixel (400.0f, 159.0f);
+    editor.click (user.x, user.y);
+    pumpMessages (300);
+
+    // Its menu opens at the mouse: the header, Load, Add to favourites, a
+    // separator, Edit category / tags..., then Rename....
+    const auto before = shownWindows (s.screen);
+    editor.click (row.x, row.y, 3);
+    pumpMessages (300);
+    EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), "vst3-browser-row-menu").empty());
+    editor.click (row.x + 60, row.y + 88);
+    const auto dialog = newWindow (s.screen, before);
+    ASSERT_NE (dialog, 0u) << "the rename dialog";
+    const auto g = x11::geometry (s.screen.display(), dialog);
+    const auto shot = [&] (const char* name) {
+        EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), g.screenX, g.screenY, g.width, g.height), name).empty());
+    };
+    pumpMessages (100);
+    shot ("vst3-rename-dialog");
+
+    editor.typeToFocus ("New Room");
+    shot ("vst3-rename-typed");
+    editor.keyToFocus ("Return");
+
+    const auto renamed = userPresetFile ("New Room");
+    EXPECT_TRUE (pumpUntil ([&] { return renamed.existsAsFile() && ! file.existsAsFile(); })) << "renamed";
 }

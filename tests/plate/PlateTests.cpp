@@ -168,6 +168,62 @@ TEST (Plate, TheTagBoxLimitsEachTagNotTheWholeBox)
         EXPECT_EQ (PresetMetaPlate::tagInputFor (c.text, c.selection, c.input), c.taken) << c.name;
 }
 
+// The box reports a change through the message queue, after the keys typed
+// since: a comma commits only the tags before the last comma. What follows
+// it stays in the box, caret at its end, still counted against the tag
+// limit, for Return, focus loss or SAVE to commit; Ctrl+Z cannot bring the
+// committed text back.
+TEST (Plate, ACommaCommitsTheTagsBeforeItAndLeavesTheRestInTheBox)
+{
+    const auto text = [] (const juce::StringArray& tags) { return tags.joinIntoString ("|").toStdString(); };
+    struct Case { const char* name; const char* typed; const char* more; const char* tags; const char* left; };
+    const Case cases[] {
+        { "a key after the comma", "vocal,", " p", "hall|vocal", "p" },
+        { "two tags and half a word", "vocal, plate,", " bri", "hall|vocal|plate", "bri" },
+        { "a list typed at once", "a, b", "", "hall|a", "b" },
+        { "half a word, then its comma", "long t", "ail, ", "hall|long tail", "" },
+        { "a \"#\" in front stays", "dark,", " #lo", "hall|dark", "#lo" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Scene scene;
+        auto& box = scene.plate->getTagBox();
+        scene.press (scene.plate->tagField());
+        box.insertTextAtCaret (c.typed); // as keys type it: its notice waits in the queue...
+        box.insertTextAtCaret (c.more);  // ...while more is typed
+        overlaytest::runMessages (20);
+
+        EXPECT_EQ (text (scene.plate->getTags()), c.tags);
+        EXPECT_EQ (box.getText().toStdString(), c.left);
+        EXPECT_EQ (box.getCaretPosition(), box.getTotalNumChars());
+
+        box.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        overlaytest::runMessages (20);
+        EXPECT_EQ (box.getText().toStdString(), c.left) << "undo brings nothing back";
+        EXPECT_EQ (text (scene.plate->getTags()), c.tags);
+
+        if (juce::String (c.left).isEmpty())
+            continue;
+        const juce::Component::SafePointer<PresetMetaPlate> plate (scene.plate);
+        box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        overlaytest::runMessages (20);
+        ASSERT_NE (plate, nullptr) << "Return in a box with text commits the text, not the plate";
+        EXPECT_EQ (text (scene.plate->getTags()), std::string (c.tags) + "|" + text (PresetMetaPlate::parseTagsBuiltIn (c.left)));
+    }
+
+    // The rest counts toward its tag: two letters left, thirty more fit.
+    Scene scene;
+    auto& box = scene.plate->getTagBox();
+    scene.press (scene.plate->tagField());
+    box.insertTextAtCaret ("vocal,");
+    box.insertTextAtCaret (" pl");
+    overlaytest::runMessages (20);
+    box.insertTextAtCaret (juce::String::repeatedString ("a", 40));
+    EXPECT_EQ (box.getText().toStdString(), ("pl" + juce::String::repeatedString ("a", 30)).toStdString());
+}
+
 TEST (Plate, ItCoversItsHostAtNineTenthsOfItsSize)
 {
     for (float viewScale : { 1.0f, 0.9f })

@@ -191,13 +191,15 @@ TEST (PlateWindow, EscapeClearsTheTagBoxThenClosesThePlate)
 
 // A list pasted or typed in one burst reaches the tag box whole, before the
 // box reports its change and the commas split it: every tag is kept, each
-// cut to 32 characters, and SAVE reports them all.
+// cut to 32 characters, and SAVE reports them all. The last one, with no
+// comma after it, waits in the box until then.
 TEST (PlateWindow, APastedOrQuicklyTypedListKeepsEveryTag)
 {
-    const auto longTag = juce::String::repeatedString ("a", 40);
+    const auto longTag = juce::String::repeatedString ("a", 40), cut = juce::String::repeatedString ("a", 32);
     const juce::String list ("vocal, plate, bright, shimmer, long tail, ballad, " + longTag);
-    const juce::StringArray expected { "hall", "vocal", "plate", "bright", "shimmer", "long tail", "ballad",
-                                       juce::String::repeatedString ("a", 32) };
+    const juce::StringArray committed { "hall", "vocal", "plate", "bright", "shimmer", "long tail", "ballad" };
+    auto expected = committed;
+    expected.add (cut);
 
     for (const bool pasted : { true, false })
     {
@@ -210,7 +212,8 @@ TEST (PlateWindow, APastedOrQuicklyTypedListKeepsEveryTag)
         else
             scene.burst (list);
 
-        EXPECT_EQ (scene.plate->getTags().joinIntoString ("|"), expected.joinIntoString ("|"));
+        EXPECT_EQ (scene.plate->getTags().joinIntoString ("|"), committed.joinIntoString ("|"));
+        EXPECT_EQ (scene.plate->getTagBox().getText(), cut);
 
         // For a person to look at: the chips, and the count of those hidden.
         const juce::File shots (QUARNE_SCREENSHOT_DIR);

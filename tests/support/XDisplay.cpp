@@ -34,6 +34,11 @@ namespace
         XSync (d, False);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
+
+    unsigned keyCode (Display* d, const char* keysymName)
+    {
+        return XKeysymToKeycode (d, XStringToKeysym (keysymName));
+    }
 }
 
 //==============================================================================
@@ -314,12 +319,16 @@ void moveTo (Display* d, int x, int y)
     settle (d);
 }
 
-void click (Display* d, int x, int y, unsigned button)
+void click (Display* d, int x, int y, unsigned button, std::initializer_list<const char*> modifiers)
 {
     moveTo (d, x, y);
+    for (auto* m : modifiers)
+        XTestFakeKeyEvent (d, keyCode (d, m), True, CurrentTime);
     XTestFakeButtonEvent (d, button, True, CurrentTime);
     settle (d);
     XTestFakeButtonEvent (d, button, False, CurrentTime);
+    for (auto* m : modifiers)
+        XTestFakeKeyEvent (d, keyCode (d, m), False, CurrentTime);
     settle (d);
 }
 
@@ -336,14 +345,12 @@ void drag (Display* d, int fromX, int fromY, int toX, int toY, int steps)
 
 void pressKey (Display* d, const char* key, std::initializer_list<const char*> modifiers)
 {
-    const auto code = [d] (const char* name) { return XKeysymToKeycode (d, XStringToKeysym (name)); };
-
     for (auto* m : modifiers)
-        XTestFakeKeyEvent (d, code (m), True, CurrentTime);
-    XTestFakeKeyEvent (d, code (key), True, CurrentTime);
-    XTestFakeKeyEvent (d, code (key), False, CurrentTime);
+        XTestFakeKeyEvent (d, keyCode (d, m), True, CurrentTime);
+    XTestFakeKeyEvent (d, keyCode (d, key), True, CurrentTime);
+    XTestFakeKeyEvent (d, keyCode (d, key), False, CurrentTime);
     for (auto* m : modifiers)
-        XTestFakeKeyEvent (d, code (m), False, CurrentTime);
+        XTestFakeKeyEvent (d, keyCode (d, m), False, CurrentTime);
     settle (d);
 }
 

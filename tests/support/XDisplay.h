@@ -108,7 +108,8 @@ void sync (Display*);
 // Input, at screen coordinates.
 
 void moveTo (Display*, int x, int y);
-void click (Display*, int x, int y, unsigned button = 1);
+// With modifier keys held (keysym names, as for pressKey).
+void click (Display*, int x, int y, unsigned button = 1, std::initializer_list<const char*> modifiers = {});
 void drag (Display*, int fromX, int fromY, int toX, int toY, int steps = 12);
 
 // Presses a key with modifiers held (keysym names: "z", "Control_L",
