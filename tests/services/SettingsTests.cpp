@@ -1,3 +1,4 @@
+#include "FailingWrites.h"
 #include "ScratchHome.h"
 #include "Writers.h"
 
@@ -21,9 +22,9 @@ namespace
         return list;
     }
 
-    void addFavourite (const juce::String& key)
+    bool addFavourite (const juce::String& key)
     {
-        zelk::settings::modify ([&] (juce::PropertiesFile& f) {
+        return zelk::settings::modify ([key] (juce::PropertiesFile& f) {
             auto list = lines (f.getValue ("favourites"));
             list.add (key);
             f.setValue ("favourites", list.joinIntoString ("\n"));
@@ -34,6 +35,11 @@ namespace
     std::unique_ptr<juce::PropertiesFile> readFromDisk()
     {
         return std::make_unique<juce::PropertiesFile> (zelk::settings::options());
+    }
+
+    juce::String favouritesOnDisk()
+    {
+        return lines (readFromDisk()->getValue ("favourites")).joinIntoString (", ");
     }
 
     juce::Array<juce::File> setAsideFiles()
@@ -219,4 +225,71 @@ TEST_F (Settings, ReleaseWritesAndTheNextGetReadsTheFileAgain)
     addFavourite ("U:Kept");
     zelk::settings::release();
     EXPECT_EQ (zelk::settings::get()->getValue ("favourites"), "U:Kept");
+}
+
+// A change that could not be saved (the disk took no file for a moment) is
+// made again on the next fresh read, whether a change, a reader or the
+// shutdown makes it: what another process saved meanwhile is kept, not written
+// over by a stale copy, and readers see both.
+TEST_F (Settings, AnUnsavedChangeIsMadeAgainOnWhatOthersSavedMeanwhile)
+{
+    const auto inMemory = [] { return lines (zelk::settings::get()->getValue ("favourites")).joinIntoString (", "); };
+
+    struct Case { const char* next; std::function<void()> act; const char* onDisk; };
+    const Case cases[] = {
+        { "the next change", [] { EXPECT_TRUE (addFavourite ("U:Later")); }, "U:Saved, P-0, U:Unsaved, U:Later" },
+        { "a reader looks", [&] {
+              zelk::settings::reloadIfChanged();
+              EXPECT_EQ (inMemory(), "U:Saved, P-0, U:Unsaved");
+          }, "U:Saved, P-0, U:Unsaved" },
+        { "shutdown", [] { zelk::settings::release(); }, "U:Saved, P-0, U:Unsaved" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.next);
+        freshInstall();
+        addFavourite ("U:Saved");
+        {
+            const quarne::test::ScopedFailingWrites failing;
+            EXPECT_FALSE (addFavourite ("U:Unsaved"));
+        }
+        ASSERT_EQ (favouritesOnDisk(), "U:Saved") << "the save failed";
+
+        runWritersTogether (WriterPlace::processes, { { "settings", "P", "1" } });
+
+        c.act();
+        EXPECT_EQ (favouritesOnDisk(), c.onDisk);
+    }
+}
+
+// Saves that keep failing lose none of this process's changes, also past the
+// number of changes kept to be made again; other processes' other keys stay.
+TEST_F (Settings, ChangesThatKeepFailingToSaveAreAllKept)
+{
+    constexpr int unsavedCount = zelk::settings::kMaxUnsavedChanges + 6;
+    juce::StringArray expected { "U:Saved" };
+    addFavourite ("U:Saved");
+    zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("tooltips", false); });
+    {
+        const quarne::test::ScopedFailingWrites failing;
+        zelk::settings::modify ([] (juce::PropertiesFile& f) { f.removeValue ("tooltips"); });
+        for (int i = 0; i < unsavedCount; ++i)
+        {
+            expected.add ("U:Unsaved-" + juce::String (i));
+            EXPECT_FALSE (addFavourite (expected[expected.size() - 1]));
+        }
+    }
+
+    auto other = readFromDisk();
+    other->setValue ("hiddenPresets", "Theirs");
+    other.reset();
+
+    expected.add ("U:Later");
+    EXPECT_TRUE (addFavourite ("U:Later"));
+
+    const auto disk = readFromDisk();
+    EXPECT_EQ (lines (disk->getValue ("favourites")).joinIntoString (", "), expected.joinIntoString (", "));
+    EXPECT_FALSE (disk->containsKey ("tooltips")) << "a removal is kept too";
+    EXPECT_EQ (disk->getValue ("hiddenPresets"), "Theirs");
 }
