@@ -8,6 +8,12 @@
 #include <map>
 #include <optional>
 
+#if JUCE_WINDOWS
+ #include <filesystem>
+#else
+ #include <sys/stat.h>
+#endif
+
 namespace zelk::settings
 {
     namespace
@@ -56,25 +62,41 @@ namespace zelk::settings
             const support::ScopedFileLock lock;
         };
 
-        // What tells that someone wrote the file since we last read or wrote it.
+        // What tells that someone wrote the file since we last read or wrote
+        // it. Whole seconds miss a rewrite of the same size within one, so
+        // the time is taken to the finest unit; and as that clock moves in
+        // ticks of milliseconds, also the inode where there is one: every
+        // save writes a new file and renames it over the old one.
         struct Stamp
         {
             bool exists = false;
-            juce::Time modified;
+            juce::int64 modified = 0; // in the file system's finest unit
             juce::int64 size = 0;
+            juce::uint64 node = 0;
 
-            bool operator== (const Stamp& o) const
-            {
-                return exists == o.exists && modified == o.modified && size == o.size;
-            }
+            bool operator== (const Stamp&) const = default;
         };
 
+       #if JUCE_WINDOWS
         Stamp stampOf (const juce::File& f)
         {
-            if (! f.existsAsFile())
+            std::error_code error;
+            const std::filesystem::path path (f.getFullPathName().toWideCharPointer());
+            if (! std::filesystem::is_regular_file (path, error))
                 return {};
-            return { true, f.getLastModificationTime(), f.getSize() };
+            return { true, (juce::int64) std::filesystem::last_write_time (path, error).time_since_epoch().count(),
+                     (juce::int64) std::filesystem::file_size (path, error) };
         }
+       #else
+        Stamp stampOf (const juce::File& f)
+        {
+            struct stat info;
+            if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+                return {};
+            return { true, (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+                     (juce::int64) info.st_size, (juce::uint64) info.st_ino };
+        }
+       #endif
 
         // The file as this process last read or wrote it; guarded by writerLock.
         std::optional<Stamp>& knownStamp()

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -292,4 +293,41 @@ TEST_F (Settings, ChangesThatKeepFailingToSaveAreAllKept)
     EXPECT_EQ (lines (disk->getValue ("favourites")).joinIntoString (", "), expected.joinIntoString (", "));
     EXPECT_FALSE (disk->containsKey ("tooltips")) << "a removal is kept too";
     EXPECT_EQ (disk->getValue ("hiddenPresets"), "Theirs");
+}
+
+// Another writer rewrites the file within the same second, to the same size:
+// the next look still sees it, also when the rewrite falls within one tick of
+// the file system's clock and so keeps the very same time.
+TEST_F (Settings, ReloadIfChangedSeesASameSizeRewriteWithinTheSecond)
+{
+    for (const bool sameTime : { false, true })
+    {
+        SCOPED_TRACE (sameTime ? "the same time" : "the same second");
+        freshInstall();
+        auto* ours = zelk::settings::get();
+        const std::filesystem::path path (zelk::settings::file().getFullPathName().toStdString());
+
+        for (int attempt = 0;; ++attempt)
+        {
+            ASSERT_LT (attempt, 5) << "every rewrite crossed into the next second";
+            zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("favourites", "U:Ours"); });
+            const auto seconds = zelk::settings::file().getLastModificationTime();
+            const auto time = std::filesystem::last_write_time (path);
+            const auto size = zelk::settings::file().getSize();
+
+            auto other = readFromDisk();
+            other->setValue ("favourites", "U:Them");
+            other.reset();
+            ASSERT_EQ (zelk::settings::file().getSize(), size);
+            if (sameTime)
+                std::filesystem::last_write_time (path, time);
+
+            // In the next second the time in whole seconds alone would show it.
+            if (zelk::settings::file().getLastModificationTime() == seconds)
+                break;
+        }
+
+        zelk::settings::reloadIfChanged();
+        EXPECT_EQ (ours->getValue ("favourites"), "U:Them");
+    }
 }
