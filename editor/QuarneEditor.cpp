@@ -28,7 +28,7 @@ bool QuarneEditor::readSetting (const char* key, bool fallback)
 
 void QuarneEditor::writeSetting (const char* key, bool value)
 {
-    zelk::settings::modify ([key, value] (juce::PropertiesFile& file) { file.setValue (key, value); });
+    zelk::settings::modify ([key = juce::String (key), value] (juce::PropertiesFile& file) { file.setValue (key, value); });
 }
 
 std::function<void()> act (QuarneEditor& editor, std::function<void (QuarneEditor&)> f)

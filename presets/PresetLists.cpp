@@ -36,6 +36,7 @@ namespace
 
     // Every read-modify-write goes through the settings' process lock so that
     // two instances in different processes lose none of each other's entries.
+    // A change that could not be saved is made again later: it owns what it uses.
     bool change (const juce::String& key, const std::function<void (juce::PropertiesFile&)>& fn)
     {
         const auto ok = zelk::settings::modify (fn);
@@ -46,7 +47,7 @@ namespace
 
     void changeList (const juce::String& key, const std::function<bool (juce::StringArray&)>& edit)
     {
-        change (key, [&] (juce::PropertiesFile& settings)
+        change (key, [key, edit] (juce::PropertiesFile& settings)
         {
             auto list = parseList (settings.getValue (key));
             if (edit (list))
@@ -57,7 +58,7 @@ namespace
     // Appends the entry unless it is there, or removes every copy of it.
     void setInList (const juce::String& key, const juce::String& entry, bool in)
     {
-        changeList (key, [&] (juce::StringArray& list)
+        changeList (key, [entry, in] (juce::StringArray& list)
         {
             if (in)
                 list.addIfNotAlreadyThere (entry, false);
@@ -79,7 +80,7 @@ juce::StringArray readList (const juce::String& key)
 
 bool writeList (const juce::String& key, const juce::StringArray& list)
 {
-    return change (key, [&] (juce::PropertiesFile& settings) { settings.setValue (key, joinList (list)); });
+    return change (key, [key, text = joinList (list)] (juce::PropertiesFile& settings) { settings.setValue (key, text); });
 }
 
 juce::String presetKey (bool user, const juce::String& name)
@@ -115,7 +116,7 @@ void pushRecent (bool user, const juce::String& name)
     if (! isStorableEntry (key))
         return;
 
-    changeList ("recentPresets", [&] (juce::StringArray& list)
+    changeList ("recentPresets", [key] (juce::StringArray& list)
     {
         list.removeString (key, false);
         list.insert (0, key);
@@ -148,7 +149,7 @@ void setShowHidden (bool show)
 
 void replaceListKey (const juce::String& listKey, const juce::String& oldKey, const juce::String& newKey)
 {
-    changeList (listKey, [&] (juce::StringArray& list)
+    changeList (listKey, [oldKey, newKey] (juce::StringArray& list)
     {
         const auto index = list.indexOf (oldKey, false);
         if (index < 0 || newKey == oldKey)

@@ -130,17 +130,20 @@ namespace zelk::support
             return size > 0 && size + (juce::int64) line.size() > kLogRotateBytes;
         };
 
-        // Other processes decide to rotate at the same moment: the first one
-        // does, and the others find the new, short log when they look again
-        // inside the lock. A lock that can't be had leaves it to this process.
+        // Other processes decide to rotate at the same moment: only the
+        // holder of the lock rotates, and the others find the new, short log
+        // when they look again inside it. A lock that can't be had leaves it
+        // to this process.
         std::optional<ScopedFileLock> lock;
         if (! kAppendIsWhole || passesLimit())
+        {
             lock.emplace (folder.getSiblingFile (".logs.lock"), kRotationLockWaitMs);
 
-        // A log that cannot be rotated stops taking lines rather than grow
-        // without bound.
-        if (passesLimit() && ! rotate (log))
-            return;
+            // A log that cannot be rotated stops taking lines rather than
+            // grow without bound.
+            if (passesLimit() && ! rotate (log))
+                return;
+        }
 
         appendLine (log, line);
     }

@@ -4,7 +4,15 @@
 #include "services/Log.h"
 #include "services/SharedFiles.h"
 
+#include <deque>
+#include <map>
 #include <optional>
+
+#if JUCE_WINDOWS
+ #include <filesystem>
+#else
+ #include <sys/stat.h>
+#endif
 
 namespace zelk::settings
 {
@@ -54,31 +62,162 @@ namespace zelk::settings
             const support::ScopedFileLock lock;
         };
 
-        // What tells that someone wrote the file since we last read or wrote it.
+        // What tells that someone wrote the file since we last read or wrote
+        // it. Whole seconds miss a rewrite of the same size within one, so
+        // the time is taken to the finest unit; and as that clock moves in
+        // ticks of milliseconds, also the inode where there is one: every
+        // save writes a new file and renames it over the old one.
         struct Stamp
         {
             bool exists = false;
-            juce::Time modified;
+            juce::int64 modified = 0; // in the file system's finest unit
             juce::int64 size = 0;
+            juce::uint64 node = 0;
 
-            bool operator== (const Stamp& o) const
-            {
-                return exists == o.exists && modified == o.modified && size == o.size;
-            }
+            bool operator== (const Stamp&) const = default;
         };
 
+       #if JUCE_WINDOWS
         Stamp stampOf (const juce::File& f)
         {
-            if (! f.existsAsFile())
+            std::error_code error;
+            const std::filesystem::path path (f.getFullPathName().toWideCharPointer());
+            if (! std::filesystem::is_regular_file (path, error))
                 return {};
-            return { true, f.getLastModificationTime(), f.getSize() };
+            return { true, (juce::int64) std::filesystem::last_write_time (path, error).time_since_epoch().count(),
+                     (juce::int64) std::filesystem::file_size (path, error) };
         }
+       #else
+        Stamp stampOf (const juce::File& f)
+        {
+            struct stat info;
+            if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+                return {};
+            return { true, (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+                     (juce::int64) info.st_size, (juce::uint64) info.st_ino };
+        }
+       #endif
 
         // The file as this process last read or wrote it; guarded by writerLock.
         std::optional<Stamp>& knownStamp()
         {
             static std::optional<Stamp> s;
             return s;
+        }
+
+        using Change = std::function<void (juce::PropertiesFile&)>;
+
+        // This process's changes that are not on disk (a save failed). Each
+        // fresh read of the file makes them again, in order, so that they
+        // land on what other processes saved meanwhile rather than a stale
+        // copy of the whole file winning. Guarded by writerLock.
+        class Unsaved
+        {
+        public:
+            bool isEmpty() const { return settled.empty() && changes.empty(); }
+
+            void clear()
+            {
+                settled.clear();
+                changes.clear();
+            }
+
+            // The change and the values it changed, from before to after.
+            void add (Change change, const juce::StringPairArray& before, const juce::StringPairArray& after)
+            {
+                changes.push_back ({ std::move (change), differences (before, after) });
+
+                // The oldest is kept as the values it left: nothing of ours is
+                // lost, only its keys no longer merge with others' changes.
+                if (changes.size() > (size_t) kMaxUnsavedChanges)
+                {
+                    settle (changes.front().effect);
+                    changes.pop_front();
+                }
+            }
+
+            // All of these values are ours to write back (a file found broken
+            // lost them on disk); the changes that made them are in them.
+            void keepAll (const juce::StringPairArray& values)
+            {
+                clear();
+                settle (differences ({}, values));
+            }
+
+            // Makes them again on what the file holds now. On a copy that
+            // saves nothing, so that the result is saved once, not at each
+            // change. True when that changed any value.
+            bool replayOn (juce::PropertiesFile& f) const
+            {
+                if (isEmpty())
+                    return false;
+
+                auto opts = options();
+                opts.doNotSave = true;
+                opts.millisecondsBeforeSaving = -1;
+                juce::PropertiesFile copy (juce::File(), opts);
+                copy.getAllProperties() = f.getAllProperties();
+
+                for (const auto& [key, value] : settled)
+                {
+                    if (value)
+                        copy.setValue (key, *value);
+                    else
+                        copy.removeValue (key);
+                }
+
+                for (const auto& c : changes)
+                    c.change (copy);
+
+                if (copy.getAllProperties() == f.getAllProperties())
+                    return false;
+
+                f.getAllProperties() = copy.getAllProperties();
+                f.setNeedsToBeSaved (true);
+                return true;
+            }
+
+        private:
+            // Each key's new value, or none when it was removed.
+            using Values = std::map<juce::String, std::optional<juce::String>>;
+
+            static Values differences (const juce::StringPairArray& before, const juce::StringPairArray& after)
+            {
+                Values changed;
+                for (int i = 0; i < after.size(); ++i)
+                {
+                    const auto& key = after.getAllKeys()[i];
+                    const auto& value = after.getAllValues()[i];
+                    if (! before.containsKey (key) || before[key] != value)
+                        changed[key] = value;
+                }
+
+                for (const auto& key : before.getAllKeys())
+                    if (! after.containsKey (key))
+                        changed[key] = std::nullopt;
+                return changed;
+            }
+
+            void settle (const Values& values)
+            {
+                for (const auto& [key, value] : values)
+                    settled[key] = value;
+            }
+
+            struct Entry
+            {
+                Change change;
+                Values effect;
+            };
+
+            Values settled; // older than every change
+            std::deque<Entry> changes;
+        };
+
+        Unsaved& unsaved()
+        {
+            static Unsaved u;
+            return u;
         }
 
         // Keeps an unreadable settings file beside the new one instead of
@@ -145,13 +284,14 @@ namespace zelk::settings
             return f;
         }
 
-        // Picks up what other processes wrote since we last looked.
+        // Picks up what other processes wrote since we last looked, with our
+        // unsaved changes made again on top.
         void reloadFromDisk (juce::PropertiesFile& f)
         {
-            // A change that could not be written lives only in memory, as do
-            // the settings of a process that could not move a bad file aside;
-            // a reload would lose them.
-            if (f.needsToBeSaved() || f.getFile() == juce::File())
+            // The settings of a process that could not move a bad file aside
+            // live only in memory, as does a value set without modify() that
+            // could not be written; a reload would lose them.
+            if (f.getFile() == juce::File() || (f.needsToBeSaved() && unsaved().isEmpty()))
                 return;
 
             const juce::ScopedLock values (f.getLock());
@@ -163,6 +303,12 @@ namespace zelk::settings
             if (isSafeToRead (f.getFile()) && f.reload())
             {
                 knownStamp() = stamp;
+
+                // Saved at once, as every change is; once it is on disk (or the
+                // file held it already) there is nothing left to make again.
+                f.setNeedsToBeSaved (false);
+                if (! unsaved().replayOn (f) || f.saveIfNeeded())
+                    unsaved().clear();
                 return;
             }
 
@@ -170,6 +316,7 @@ namespace zelk::settings
             setAside (f.getFile());
             f.getAllProperties() = before;
             f.setNeedsToBeSaved (true);
+            unsaved().keepAll (before);
         }
 
         struct Releaser : juce::DeletedAtShutdown
@@ -235,12 +382,19 @@ namespace zelk::settings
 
         reloadFromDisk (*f);
 
+        const auto before = f->getAllProperties();
         if (change)
             change (*f);
 
         if (! f->saveIfNeeded())
+        {
+            // Settings kept in memory only are never read again: nothing to make again.
+            if (change && f->getFile() != juce::File())
+                unsaved().add (change, before, f->getAllProperties());
             return false;
+        }
 
+        unsaved().clear();
         if (ipl.lock.isLocked())
             knownStamp() = stampOf (f->getFile());
         return true;
@@ -268,7 +422,17 @@ namespace zelk::settings
         const juce::ScopedLock writer (writerLock());
         auto& s = store();
         const juce::ScopedLock sl (s.lock);
+
+        // What could not be saved goes onto what others saved, rather than
+        // the last stale copy over it.
+        if (s.file != nullptr && ! unsaved().isEmpty())
+        {
+            const ProcessLockGuard ipl;
+            reloadFromDisk (*s.file);
+        }
+
         s.file.reset(); // writes pending changes
         knownStamp().reset();
+        unsaved().clear();
     }
 }

@@ -16,12 +16,23 @@ namespace zelk::settings
     // Reloads the file from disk under the inter-process lock, runs the change
     // and saves. Returns true when the file was written. Any thread; the change
     // must be short and must not wait for other threads.
+    //
+    // A change that could not be saved is kept and made again, in order, on
+    // the next fresh read of the file (by the next modify or reload), so that
+    // it lands on what other processes saved meanwhile. So the change may run
+    // later, on another thread: it must own what it uses (capture by value).
     bool modify (const std::function<void (juce::PropertiesFile&)>& change);
+
+    // How many unsaved changes are kept to be made again; past it the oldest
+    // is kept only as the values it left, which then win over other
+    // processes' values of those keys.
+    constexpr int kMaxUnsavedChanges = 64;
 
     // Reads the file again when it changed on disk since this process last
     // read or wrote it (other processes, or another copy of this code, write
     // it too). Never waits: while someone else writes, it leaves the values
-    // as they are. For readers that must see other instances' changes.
+    // as they are. For readers that must see other instances' changes; this
+    // process's unsaved changes are made again on what it reads.
     void reloadIfChanged();
 
     juce::PropertiesFile::Options options();

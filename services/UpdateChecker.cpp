@@ -374,7 +374,7 @@ namespace zelk::online
     void UpdateChecker::markCriticalAnnounced (const UpdateInfo& info)
     {
         if (info.latest.isNotEmpty())
-            settings::modify ([&info] (juce::PropertiesFile& f) { f.setValue ("criticalShown_" + info.latest, true); });
+            settings::modify ([key = "criticalShown_" + info.latest] (juce::PropertiesFile& f) { f.setValue (key, true); });
     }
 
     UpdateInfo UpdateChecker::result() const

@@ -140,7 +140,7 @@ TEST (MainMenu, SettingItemsShowTheirStateAndWriteTheInverse)
         SCOPED_TRACE (t.text);
         for (const bool start : { false, true })
         {
-            zelk::settings::modify ([&] (juce::PropertiesFile& f) { f.setValue (t.key, start); });
+            zelk::settings::modify ([key = juce::String (t.key), start] (juce::PropertiesFile& f) { f.setValue (key, start); });
             const auto row = find (rig.editor->buildMainMenu(), t.text);
             EXPECT_EQ (row.hint, start ? "ON" : "OFF");
             row.action();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailingWrites.h"
 #include "TestHome.h"
 #include "presets/PresetLists.h"
 #include "services/Log.h"
@@ -19,7 +20,7 @@ namespace
 
         static void store (const char* key, const juce::String& text)
         {
-            zelk::settings::modify ([&] (juce::PropertiesFile& f) { f.setValue (key, text); });
+            zelk::settings::modify ([key, text] (juce::PropertiesFile& f) { f.setValue (key, text); });
         }
 
         static juce::String stored (const char* key) { return zelk::settings::get()->getValue (key); }
@@ -192,4 +193,32 @@ TEST_F (PresetLists, AFailedSaveIsLogged)
 
     EXPECT_FALSE (ok);
     EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("favourites"));
+}
+
+// Changes that could not be saved are made again at the next change, on what
+// another process saved meanwhile, long after the calls that asked for them
+// returned: each keeps its own entries.
+TEST_F (PresetLists, UnsavedChangesLandOnWhatAnotherProcessSavedMeanwhile)
+{
+    setFavourites (list ({ "U:Old", "F:Kept" }));
+    {
+        const quarne::test::ScopedFailingWrites failing;
+        setFavourite (presetKey (true, "Starred"), true);
+        replaceListKey ("favourites", presetKey (true, "Old"), presetKey (true, "Renamed"));
+        pushRecent (true, juce::String ("Loaded"));
+        setHidden (juce::String ("Snare Plate"), true);
+        setShowHidden (true);
+    }
+    {
+        juce::PropertiesFile other (zelk::settings::options());
+        ASSERT_EQ (other.getValue ("favourites"), "U:Old\nF:Kept") << "the saves failed";
+        other.setValue ("favourites", "U:Old\nF:Kept\nF:Theirs");
+    }
+
+    setFavourite (presetKey (false, "Later"), true);
+
+    EXPECT_EQ (onDisk ("favourites").joinIntoString (", "), "U:Renamed, F:Kept, F:Theirs, U:Starred, F:Later");
+    EXPECT_EQ (recent().joinIntoString (", "), "U:Loaded");
+    EXPECT_EQ (hidden().joinIntoString (", "), "Snare Plate");
+    EXPECT_TRUE (showHidden());
 }

@@ -60,7 +60,7 @@ namespace
 
         void useFeed (const juce::String& name)
         {
-            zelk::settings::modify ([&] (juce::PropertiesFile& f) {
+            zelk::settings::modify ([name] (juce::PropertiesFile& f) {
                 f.setValue ("updateUrl", "https://feed.test/" + name);
                 f.setValue ("lastUpdateCheck", "0");
             });

@@ -50,6 +50,28 @@ namespace
         return std::regex_match (line.toStdString(), stamp);
     }
 
+    // The messages writers of the given tags write, each of lineBytes.
+    std::set<juce::String> writerMessages (const juce::String& tag, int writers, int perWriter, int lineBytes)
+    {
+        std::set<juce::String> messages;
+        for (int w = 0; w < writers; ++w)
+            for (int i = 0; i < perWriter; ++i)
+                messages.insert (writerLogMessage (tag + juce::String (w), i, lineBytes));
+        return messages;
+    }
+
+    // Counts the lines that are whole, stamped and one of the expected
+    // messages, and takes each one found out of them: a message found twice
+    // counts once.
+    int takeWholeLines (const juce::String& text, int lineBytes, std::set<juce::String>& expected)
+    {
+        int whole = 0;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (isStamped (line) && line.length() == lineBytes - 1 && expected.erase (line.substring (kStampBytes)) == 1)
+                ++whole;
+        return whole;
+    }
+
     struct Log : ::testing::Test
     {
         void SetUp() override { freshInstall(); }
@@ -252,53 +274,81 @@ TEST_F (Log, WritersInOtherProcessesAndCopiesLoseAndCutNoLine)
                 args.push_back ({ "log", "w" + juce::String (w), juce::String (c.perWriter), juce::String (lineBytes) });
             runWritersTogether (c.place, args);
 
-            std::set<juce::String> expected;
-            for (int w = 0; w < writers; ++w)
-                for (int i = 0; i < c.perWriter; ++i)
-                    expected.insert (writerLogMessage ("w" + juce::String (w), i, lineBytes));
+            auto expected = writerMessages ("w", writers, c.perWriter, lineBytes);
 
             const auto text = logFile().loadFileAsString();
             EXPECT_EQ (text.length(), writers * c.perWriter * lineBytes);
 
             // Each line whole and stamped, each message once.
-            int whole = 0;
-            for (const auto& line : juce::StringArray::fromLines (text))
-                if (isStamped (line) && line.length() == lineBytes - 1 && expected.erase (line.substring (kStampBytes)) == 1)
-                    ++whole;
-            EXPECT_EQ (whole, writers * c.perWriter);
+            EXPECT_EQ (takeWholeLines (text, lineBytes, expected), writers * c.perWriter);
             if (HasFailure())
                 return;
         }
     }
 }
 
-// Several writers find the log full at the same moment: it rotates once, so
-// the older history stays in the copies.
-TEST_F (Log, WritersFindingTheLogFullTogetherRotateItOnce)
+// Several writers reach the limit at the same moment, all with their first
+// line or while they write on: each time only one of them rotates, so every
+// copy the run made holds a full log and no line is lost.
+TEST_F (Log, WritersReachingTheLimitTogetherRotateItOnceEachTime)
 {
     constexpr int writers = 8, lineBytes = 100;
-    const auto fullLog = kLogRotateBytes - 50;
+    constexpr int linesInFullLog = (int) (kLogRotateBytes / lineBytes);
 
-    // Threads in two copies start closer together than processes do, so
-    // they meet the moment of rotation more often for the same time spent.
-    struct Case { WriterPlace place; int rounds; };
-    for (const auto c : { Case { WriterPlace::processes, 2 }, Case { WriterPlace::copies, 16 } })
+    // The log starts linesShort lines short of full, beside an 11-byte copy 1;
+    // each writer writes perWriter lines, which takes the log past the limit
+    // that many times. Threads in two copies start closer together than
+    // processes do, so they meet the moment of rotation more often.
+    struct Case { WriterPlace place; int linesShort, perWriter, rotations, rounds; };
+    const Case cases[] = {
+        { WriterPlace::processes, 0, 1, 1, 2 },      // every writer finds the log full
+        { WriterPlace::copies, 0, 1, 1, 16 },
+        { WriterPlace::processes, 10, 2000, 2, 4 },  // the log fills while they write
+        { WriterPlace::copies, 10, 2000, 2, 4 },
+    };
+
+    for (const auto& c : cases)
     {
+        // Lines of the log as it was before, stamped as the writers' lines are.
+        const auto oldLines = linesInFullLog - c.linesShort;
+        std::string oldLog;
+        for (int i = 0; i < oldLines; ++i)
+            oldLog += "2000-01-01 00:00:00 " + writerLogMessage ("old", i, lineBytes).toStdString() + "\n";
+
         for (int round = 0; round < c.rounds; ++round)
         {
-            SCOPED_TRACE (testing::Message() << toString (c.place) << ", round " << round);
+            SCOPED_TRACE (testing::Message() << toString (c.place) << ", " << c.perWriter << " lines each, round " << round);
             freshInstall();
             fillLog (copy (1), 11, '1');
-            fillLog (logFile(), fullLog, 'L');
+            ASSERT_TRUE (logFile().replaceWithData (oldLog.data(), oldLog.size()));
 
             std::vector<juce::StringArray> args;
             for (int w = 0; w < writers; ++w)
-                args.push_back ({ "log", "w" + juce::String (w), "1", juce::String (lineBytes) });
+                args.push_back ({ "log", "w" + juce::String (w), juce::String (c.perWriter), juce::String (lineBytes) });
             runWritersTogether (c.place, args);
 
-            EXPECT_EQ (copy (2).getSize(), 11) << "the older history";
-            EXPECT_EQ (copy (1).getSize(), fullLog) << "the full log";
-            EXPECT_EQ (logLines (logFile()).size(), writers) << "every line in the new log";
+            // A rotation more than due drops a copy, a rotation made at the
+            // same moment as another leaves a short log as copy 1.
+            std::vector<juce::File> files { copy (1), logFile() };
+            if (c.rotations == 2)
+                files.insert (files.begin(), copy (2));
+            else
+                EXPECT_EQ (copy (2).getSize(), 11) << "the older history";
+
+            for (size_t i = 0; i + 1 < files.size(); ++i)
+            {
+                EXPECT_GT (files[i].getSize(), kLogRotateBytes - lineBytes) << files[i].getFileName() << " is a full log";
+                EXPECT_LE (files[i].getSize(), kLogRotateBytes + writers * lineBytes) << files[i].getFileName();
+            }
+
+            auto expected = writerMessages ("w", writers, c.perWriter, lineBytes);
+            for (int i = 0; i < oldLines; ++i)
+                expected.insert (writerLogMessage ("old", i, lineBytes));
+
+            int whole = 0;
+            for (const auto& f : files)
+                whole += takeWholeLines (f.loadFileAsString(), lineBytes, expected);
+            EXPECT_EQ (whole, oldLines + writers * c.perWriter) << "every line once, whole";
             if (HasFailure())
                 return;
         }

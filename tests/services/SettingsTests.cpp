@@ -1,3 +1,4 @@
+#include "FailingWrites.h"
 #include "ScratchHome.h"
 #include "Writers.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -21,9 +23,9 @@ namespace
         return list;
     }
 
-    void addFavourite (const juce::String& key)
+    bool addFavourite (const juce::String& key)
     {
-        zelk::settings::modify ([&] (juce::PropertiesFile& f) {
+        return zelk::settings::modify ([key] (juce::PropertiesFile& f) {
             auto list = lines (f.getValue ("favourites"));
             list.add (key);
             f.setValue ("favourites", list.joinIntoString ("\n"));
@@ -34,6 +36,11 @@ namespace
     std::unique_ptr<juce::PropertiesFile> readFromDisk()
     {
         return std::make_unique<juce::PropertiesFile> (zelk::settings::options());
+    }
+
+    juce::String favouritesOnDisk()
+    {
+        return lines (readFromDisk()->getValue ("favourites")).joinIntoString (", ");
     }
 
     juce::Array<juce::File> setAsideFiles()
@@ -219,4 +226,108 @@ TEST_F (Settings, ReleaseWritesAndTheNextGetReadsTheFileAgain)
     addFavourite ("U:Kept");
     zelk::settings::release();
     EXPECT_EQ (zelk::settings::get()->getValue ("favourites"), "U:Kept");
+}
+
+// A change that could not be saved (the disk took no file for a moment) is
+// made again on the next fresh read, whether a change, a reader or the
+// shutdown makes it: what another process saved meanwhile is kept, not written
+// over by a stale copy, and readers see both.
+TEST_F (Settings, AnUnsavedChangeIsMadeAgainOnWhatOthersSavedMeanwhile)
+{
+    const auto inMemory = [] { return lines (zelk::settings::get()->getValue ("favourites")).joinIntoString (", "); };
+
+    struct Case { const char* next; std::function<void()> act; const char* onDisk; };
+    const Case cases[] = {
+        { "the next change", [] { EXPECT_TRUE (addFavourite ("U:Later")); }, "U:Saved, P-0, U:Unsaved, U:Later" },
+        { "a reader looks", [&] {
+              zelk::settings::reloadIfChanged();
+              EXPECT_EQ (inMemory(), "U:Saved, P-0, U:Unsaved");
+          }, "U:Saved, P-0, U:Unsaved" },
+        { "shutdown", [] { zelk::settings::release(); }, "U:Saved, P-0, U:Unsaved" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.next);
+        freshInstall();
+        addFavourite ("U:Saved");
+        {
+            const quarne::test::ScopedFailingWrites failing;
+            EXPECT_FALSE (addFavourite ("U:Unsaved"));
+        }
+        ASSERT_EQ (favouritesOnDisk(), "U:Saved") << "the save failed";
+
+        runWritersTogether (WriterPlace::processes, { { "settings", "P", "1" } });
+
+        c.act();
+        EXPECT_EQ (favouritesOnDisk(), c.onDisk);
+    }
+}
+
+// Saves that keep failing lose none of this process's changes, also past the
+// number of changes kept to be made again; other processes' other keys stay.
+TEST_F (Settings, ChangesThatKeepFailingToSaveAreAllKept)
+{
+    constexpr int unsavedCount = zelk::settings::kMaxUnsavedChanges + 6;
+    juce::StringArray expected { "U:Saved" };
+    addFavourite ("U:Saved");
+    zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("tooltips", false); });
+    {
+        const quarne::test::ScopedFailingWrites failing;
+        zelk::settings::modify ([] (juce::PropertiesFile& f) { f.removeValue ("tooltips"); });
+        for (int i = 0; i < unsavedCount; ++i)
+        {
+            expected.add ("U:Unsaved-" + juce::String (i));
+            EXPECT_FALSE (addFavourite (expected[expected.size() - 1]));
+        }
+    }
+
+    auto other = readFromDisk();
+    other->setValue ("hiddenPresets", "Theirs");
+    other.reset();
+
+    expected.add ("U:Later");
+    EXPECT_TRUE (addFavourite ("U:Later"));
+
+    const auto disk = readFromDisk();
+    EXPECT_EQ (lines (disk->getValue ("favourites")).joinIntoString (", "), expected.joinIntoString (", "));
+    EXPECT_FALSE (disk->containsKey ("tooltips")) << "a removal is kept too";
+    EXPECT_EQ (disk->getValue ("hiddenPresets"), "Theirs");
+}
+
+// Another writer rewrites the file within the same second, to the same size:
+// the next look still sees it, also when the rewrite falls within one tick of
+// the file system's clock and so keeps the very same time.
+TEST_F (Settings, ReloadIfChangedSeesASameSizeRewriteWithinTheSecond)
+{
+    for (const bool sameTime : { false, true })
+    {
+        SCOPED_TRACE (sameTime ? "the same time" : "the same second");
+        freshInstall();
+        auto* ours = zelk::settings::get();
+        const std::filesystem::path path (zelk::settings::file().getFullPathName().toStdString());
+
+        for (int attempt = 0;; ++attempt)
+        {
+            ASSERT_LT (attempt, 5) << "every rewrite crossed into the next second";
+            zelk::settings::modify ([] (juce::PropertiesFile& f) { f.setValue ("favourites", "U:Ours"); });
+            const auto seconds = zelk::settings::file().getLastModificationTime();
+            const auto time = std::filesystem::last_write_time (path);
+            const auto size = zelk::settings::file().getSize();
+
+            auto other = readFromDisk();
+            other->setValue ("favourites", "U:Them");
+            other.reset();
+            ASSERT_EQ (zelk::settings::file().getSize(), size);
+            if (sameTime)
+                std::filesystem::last_write_time (path, time);
+
+            // In the next second the time in whole seconds alone would show it.
+            if (zelk::settings::file().getLastModificationTime() == seconds)
+                break;
+        }
+
+        zelk::settings::reloadIfChanged();
+        EXPECT_EQ (ours->getValue ("favourites"), "U:Them");
+    }
 }

@@ -32,7 +32,7 @@ namespace servicestest
         for (int i = 0; i < count; ++i)
         {
             if (settings)
-                zelk::settings::modify ([&] (juce::PropertiesFile& f) {
+                zelk::settings::modify ([tag, i] (juce::PropertiesFile& f) {
                     auto list = juce::StringArray::fromLines (f.getValue ("favourites"));
                     list.removeEmptyStrings();
                     list.add (tag + "-" + juce::String (i));

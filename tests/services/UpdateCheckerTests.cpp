@@ -1,3 +1,4 @@
+#include "FailingWrites.h"
 #include "FeedFixture.h"
 #include "ScratchHome.h"
 
@@ -25,7 +26,7 @@ namespace
 
     void setSetting (const juce::String& key, const juce::var& value)
     {
-        zelk::settings::modify ([&] (juce::PropertiesFile& f) { f.setValue (key, value); });
+        zelk::settings::modify ([key, value] (juce::PropertiesFile& f) { f.setValue (key, value); });
     }
 
     juce::int64 lastCheck()
@@ -320,6 +321,24 @@ TEST_F (UpdateCheck, ACriticalUpdateIsToBeAnnouncedOncePerUser)
     server.put ("critical.json", sign (feedJson ("1.0.11", "QUARNE", true)));
     other.check (true);
     EXPECT_TRUE (other.criticalToAnnounce());
+}
+
+// The mark made while the settings could not be saved is written with the
+// next change, long after the result it was made from is gone.
+TEST_F (UpdateCheck, ACriticalMarkThatCouldNotBeSavedIsWrittenLater)
+{
+    {
+        auto announced = std::make_unique<UpdateInfo>();
+        announced->latest = "1.0.10";
+        announced->critical = true;
+        const quarne::test::ScopedFailingWrites failing;
+        checker->markCriticalAnnounced (*announced);
+    }
+
+    setSetting ("checkForUpdates", false);
+    zelk::settings::release();
+    EXPECT_TRUE (zelk::settings::get()->getBoolValue ("criticalShown_1.0.10", false));
+    EXPECT_FALSE (zelk::settings::get()->getBoolValue ("checkForUpdates", true));
 }
 
 TEST (UpdateTexts, VersionsCompareNumericallyPieceByPiece)
