@@ -170,11 +170,28 @@ public:
     }
 
     // Input at editor pixels (0, 0 = the editor's top left corner), with
-    // modifier keys ("Control_L"...) held.
+    // modifier keys ("Control_L"...) held. A hand lets go of the modifiers
+    // only after the plug-in has taken the click, and so the keyboard focus
+    // where the click gives it: sent all at once, their release would go to
+    // the window that had the focus before (none, after an editor with the
+    // focus closed on this display with no window manager), and the
+    // plug-in would go on seeing them held.
     void click (int x, int y, unsigned button = 1, std::initializer_list<const char*> modifiers = {})
     {
         const auto b = screenBounds();
-        x11::click (screen.display(), b.getX() + x, b.getY() + y, button, modifiers);
+        if (modifiers.size() == 0)
+        {
+            x11::click (screen.display(), b.getX() + x, b.getY() + y, button);
+            pumpMessages();
+            return;
+        }
+
+        x11::moveTo (screen.display(), b.getX() + x, b.getY() + y);
+        x11::holdKeys (screen.display(), modifiers, true);
+        x11::holdButton (screen.display(), button, true);
+        pumpMessages();
+        x11::holdButton (screen.display(), button, false);
+        x11::holdKeys (screen.display(), modifiers, false);
         pumpMessages();
     }
 

@@ -292,7 +292,9 @@ TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
 
 namespace
 {
-    // How the value box is opened, how long the user waits, and what is typed.
+    // How the value box is opened, how long the user waits, what is typed,
+    // and whether a value was typed and the editor closed and opened again
+    // first.
     struct ValueBoxWay
     {
         enum Opening { menuItemClicked, menuByKeys, ctrlClick };
@@ -300,7 +302,11 @@ namespace
         Opening opening;
         int pauseMs;
         const char* typed;
+        bool reopened = false;
     };
+
+    // Test names show the way's name, not its bytes.
+    void PrintTo (const ValueBoxWay& way, std::ostream* out) { *out << way.name; }
 
     class Vst3ValueBox : public ::testing::TestWithParam<ValueBoxWay> {};
 }
@@ -309,14 +315,15 @@ namespace
 // Ctrl+click on the knob open the value box with the keyboard focus in it
 // and its text selected: a value typed at once or after a pause, with no
 // click, replaces the text, and Return sets it. Opened again, the box closes
-// when the keyboard focus goes to another window. Each way in a process of
-// its own: a box left open by one would take the next one's clicks.
+// when the keyboard focus goes to another window. The same in an editor
+// closed with the keyboard focus in a box and opened again. Each way in a
+// process of its own: a box left open by one would take the next one's
+// clicks.
 TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
 {
     const auto& way = GetParam();
     QuarneOnScreen s (1366, 768);
     ASSERT_TRUE (s.ready());
-    auto& editor = *s.editor;
     auto* decay = hostParameter (*s.plugin, "Decay");
     ASSERT_NE (decay, nullptr);
 
@@ -326,6 +333,7 @@ TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
     const juce::Point<int> knob (juce::roundToInt ((344.0f - 44.0f) * 0.95f), juce::roundToInt ((360.0f + 40.0f) * 0.95f));
     const juce::Rectangle<int> box (knob.x - 36, knob.y - 9, 72, 18);
     const auto open = [&] {
+        auto& editor = *s.editor;
         if (way.opening == ValueBoxWay::ctrlClick)
         {
             editor.click (knob.x, knob.y, 1, { "Control_L" });
@@ -340,14 +348,29 @@ TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
                 editor.keyToFocus (key);
     };
 
+    const auto typeAndReturn = [&] (const char* typed) {
+        s.editor->typeToFocus (typed);
+        s.editor->keyToFocus ("Return");
+        const auto wanted = decay->getText (decay->getValueForText (typed), 64);
+        EXPECT_TRUE (pumpUntil ([&] { return decay->getCurrentValueAsText() == wanted; })) << decay->getCurrentValueAsText() << ", not " << wanted;
+    };
+
+    if (way.reopened)
+    {
+        open();
+        typeAndReturn ("1");
+        s.editor.reset();
+        pumpMessages (300);
+        s.editor = std::make_unique<HostedEditor> (*s.plugin, s.screen);
+        ASSERT_TRUE (s.ready());
+    }
+
+    auto& editor = *s.editor;
     open();
     pumpMessages (way.pauseMs);
     if (way.pauseMs > 0)
         EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), "vst3-value-box").empty());
-    editor.typeToFocus (way.typed);
-    editor.keyToFocus ("Return");
-    const auto wanted = decay->getText (decay->getValueForText (way.typed), 64);
-    EXPECT_TRUE (pumpUntil ([&] { return decay->getCurrentValueAsText() == wanted; })) << decay->getCurrentValueAsText() << ", not " << wanted;
+    typeAndReturn (way.typed);
 
     // Again, then the focus goes to another window, as a click into the
     // host's own window takes it: the box closes, and the value stays.
@@ -368,7 +391,9 @@ TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
 INSTANTIATE_TEST_SUITE_P (Ways, Vst3ValueBox,
                           ::testing::Values (ValueBoxWay { "MenuItemClickedTypedAtOnce", ValueBoxWay::menuItemClicked, 0, "12.5" },
                                              ValueBoxWay { "MenuByKeysTypedTwoSecondsLater", ValueBoxWay::menuByKeys, 2000, "3.5" },
-                                             ValueBoxWay { "CtrlClickTypedAtOnce", ValueBoxWay::ctrlClick, 0, "7" }),
+                                             ValueBoxWay { "CtrlClickTypedAtOnce", ValueBoxWay::ctrlClick, 0, "7" },
+                                             ValueBoxWay { "CtrlClickInAReopenedEditor", ValueBoxWay::ctrlClick, 0, "7", true },
+                                             ValueBoxWay { "MenuItemClickedInAReopenedEditor", ValueBoxWay::menuItemClicked, 0, "12.5", true }),
                           [] (const ::testing::TestParamInfo<ValueBoxWay>& info) { return std::string (info.param.name); });
 
 // "Rename..." in a user row's menu opens the dialog with the keyboard focus

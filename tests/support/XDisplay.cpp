@@ -322,14 +322,10 @@ void moveTo (Display* d, int x, int y)
 void click (Display* d, int x, int y, unsigned button, std::initializer_list<const char*> modifiers)
 {
     moveTo (d, x, y);
-    for (auto* m : modifiers)
-        XTestFakeKeyEvent (d, keyCode (d, m), True, CurrentTime);
-    XTestFakeButtonEvent (d, button, True, CurrentTime);
-    settle (d);
+    holdKeys (d, modifiers, true);
+    holdButton (d, button, true);
     XTestFakeButtonEvent (d, button, False, CurrentTime);
-    for (auto* m : modifiers)
-        XTestFakeKeyEvent (d, keyCode (d, m), False, CurrentTime);
-    settle (d);
+    holdKeys (d, modifiers, false);
 }
 
 void drag (Display* d, int fromX, int fromY, int toX, int toY, int steps)
@@ -349,8 +345,19 @@ void pressKey (Display* d, const char* key, std::initializer_list<const char*> m
         XTestFakeKeyEvent (d, keyCode (d, m), True, CurrentTime);
     XTestFakeKeyEvent (d, keyCode (d, key), True, CurrentTime);
     XTestFakeKeyEvent (d, keyCode (d, key), False, CurrentTime);
-    for (auto* m : modifiers)
-        XTestFakeKeyEvent (d, keyCode (d, m), False, CurrentTime);
+    holdKeys (d, modifiers, false);
+}
+
+void holdKeys (Display* d, std::initializer_list<const char*> keys, bool down)
+{
+    for (auto* k : keys)
+        XTestFakeKeyEvent (d, keyCode (d, k), down ? True : False, CurrentTime);
+    settle (d);
+}
+
+void holdButton (Display* d, unsigned button, bool down)
+{
+    XTestFakeButtonEvent (d, button, down ? True : False, CurrentTime);
     settle (d);
 }
 

@@ -116,6 +116,11 @@ void drag (Display*, int fromX, int fromY, int toX, int toY, int steps = 12);
 // "Shift_L", "Alt_L", "Return"...), then releases all.
 void pressKey (Display*, const char* key, std::initializer_list<const char*> modifiers = {});
 
+// Keys (keysym names) or a mouse button going down or up alone, for input
+// that a program must see in steps: click and pressKey send all at once.
+void holdKeys (Display*, std::initializer_list<const char*> keys, bool down);
+void holdButton (Display*, unsigned button, bool down);
+
 // Gives the keyboard focus to a window, as a window manager does on a click.
 void focus (Display*, Window);
 } // namespace quarne::test::x11
