@@ -9,6 +9,7 @@
 #include "editor/QuickStartTiles.h"
 #include "editor/UserPresetRowCache.h"
 #include "kit/AboutCard.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/PresetBrowser.h"
 #include "presets/FactoryBank.h"
 #include "presets/UserPresets.h"
@@ -64,7 +65,7 @@ void QuarneEditor::showPresetBrowser (bool show)
     browser = opened;
 
     if (browser->isShowing())
-        browser->grabKeyboardFocus();
+        zelk::takeKeyboardFocus (*browser);
 }
 
 void QuarneEditor::refreshBrowserWhenPresetFilesChanged()
@@ -139,5 +140,5 @@ void QuarneEditor::showQuickStart (bool show)
     quickStart = opened;
 
     if (quickStart->isShowing())
-        quickStart->grabKeyboardFocus();
+        zelk::takeKeyboardFocus (*quickStart);
 }

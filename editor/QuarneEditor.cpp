@@ -273,15 +273,10 @@ bool QuarneEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void QuarneEditor::focusGained (FocusChangeType)
-{
-    // A menu took the window's focus. When the window gets it back, JUCE
-    // returns it to the component that had it before (the editor: clicks on
-    // the panel leave it here) without telling a value editor that the menu
-    // opened meanwhile; the typing belongs in that one.
-    if (auto* box = panel.getOpenValueEditor())
-        box->grabKeyboardFocus();
-}
+// After a menu, the window hands the focus back to the editor (or a child)
+// that had it; what the menu's action opened takes it instead.
+void QuarneEditor::focusGained (FocusChangeType) { focusArrived(); }
+void QuarneEditor::focusOfChildComponentChanged (FocusChangeType) { focusArrived(); }
 
 void QuarneEditor::paint (juce::Graphics& g)
 {
@@ -429,7 +424,9 @@ void QuarneEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::
     const float e = std::min ({ 888.0f / (float) contentSize.x, 668.0f / (float) contentSize.y, 0.8228571f });
     overlay->setBounds (0, 0, juce::roundToInt ((float) kDesignWidth / e), juce::roundToInt ((float) kDesignHeight / e));
     overlay->setTransform (juce::AffineTransform::scale (e));
-    overlay->toFront (overlay->isShowing());
+    overlay->toFront (false);
+    if (overlay->isShowing())
+        zelk::takeKeyboardFocus (*overlay);
 }
 
 void QuarneEditor::closeOverlay()

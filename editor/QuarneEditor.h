@@ -2,6 +2,7 @@
 
 #include "editor/QuarnePanel.h"
 #include "kit/GlassOverlay.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/Looks.h"
 #include "kit/PresetMetaPlate.h"
 #include "kit/TopBar.h"
@@ -33,6 +34,7 @@ namespace sotrand::ui
 // slots and undo state only through the Platform. Message thread only.
 class QuarneEditor : public juce::AudioProcessorEditor,
                      public juce::ChangeListener,
+                     public zelk::FocusKeeper,
                      private juce::Timer
 {
 public:
@@ -114,6 +116,7 @@ public:
     void visibilityChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -2,6 +2,7 @@
 
 #include "editor/PanelLayout.h"
 #include "editor/PanelStyle.h"
+#include "kit/KeyboardFocus.h"
 #include "processor/QuarneProcessor.h"
 
 #include <cmath>
@@ -438,7 +439,6 @@ namespace sotrand::ui
         }
 
         valueEditor = std::make_unique<juce::TextEditor>();
-        valueEditorClosing = false;
         auto& editor = *valueEditor;
         editor.setFont (panelFont (1, 14.0f, 0.04f));
         editor.setJustification (juce::Justification::centred);
@@ -453,7 +453,7 @@ namespace sotrand::ui
         editor.onFocusLost = [this, &editor] { closeValueEditor (editor); };
 
         addAndMakeVisible (editor);
-        editor.grabKeyboardFocus();
+        zelk::takeKeyboardFocus (editor);
     }
 
     void QuarnePanel::commitValueEditor (juce::TextEditor& editor, const juce::String& parameterId)
@@ -465,9 +465,6 @@ namespace sotrand::ui
 
     void QuarnePanel::closeValueEditor (juce::TextEditor& editor)
     {
-        if (&editor == valueEditor.get())
-            valueEditorClosing = true;
-
         // Deleted later, never inside its own callback, and only the instance
         // that closed: a newer editor in the member stays.
         juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<QuarnePanel> (this),

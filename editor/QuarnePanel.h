@@ -105,8 +105,6 @@ namespace sotrand::ui
 
         const std::vector<std::unique_ptr<Control>>& getControls() const noexcept { return controls; }
         juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
-        // The value editor while it is open, or null (none, or closing).
-        juce::TextEditor* getOpenValueEditor() const noexcept { return valueEditorClosing ? nullptr : valueEditor.get(); }
         const Animation& animation() const noexcept { return anim; }
 
         // One animation step at the given time in seconds (the timer passes
@@ -146,7 +144,6 @@ namespace sotrand::ui
         TooltipFunction tooltipFor;
         std::vector<std::unique_ptr<Control>> controls;
         std::unique_ptr<juce::TextEditor> valueEditor;
-        bool valueEditorClosing = false;
         juce::String learnTargetId;
         Mappings midiMappings;
         Animation anim;

@@ -1,6 +1,7 @@
 #include "kit/GlassOverlay.h"
 
 #include "kit/ImageFilters.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/Theme.h"
 
 namespace zelk
@@ -57,6 +58,11 @@ namespace zelk
         onClose();
         return true;
     }
+
+    // The overlay's content had the focus when one of its menus opened: the
+    // window may hand it back there after the menu.
+    void GlassOverlay::focusGained (FocusChangeType) { focusArrivedIn (*this); }
+    void GlassOverlay::focusOfChildComponentChanged (FocusChangeType) { focusArrivedIn (*this); }
 
     void GlassOverlay::paint (juce::Graphics& g)
     {

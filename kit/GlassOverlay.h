@@ -22,6 +22,8 @@ namespace zelk
         void mouseDown (const juce::MouseEvent& e) override;
         void paint (juce::Graphics& g) override;
         bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusOfChildComponentChanged (FocusChangeType cause) override;
         void resized() override;
 
         juce::Component* getContent() const noexcept { return content.get(); }

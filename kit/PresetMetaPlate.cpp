@@ -3,6 +3,7 @@
 #include "kit/Compat.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/Theme.h"
 
 #include <array>
@@ -292,10 +293,7 @@ namespace zelk
 
         if (plate->isShowing())
         {
-            if (isNew)
-                plate->nameBox.grabKeyboardFocus();
-            else
-                plate->descriptionBox.grabKeyboardFocus();
+            zelk::takeKeyboardFocus (isNew ? plate->nameBox : plate->descriptionBox);
         }
         return plate;
     }

@@ -566,3 +566,31 @@ TEST (Vst3Editor, TooltipShowsTheHelpOfTheControlUnderTheMouse)
     pumpMessages (1500);
     EXPECT_LT (difference (quiet, editor.screenshot(), beside), 2.0) << "no tooltip with tooltips off";
 }
+
+//==============================================================================
+// An overlay that a menu item opens takes the keyboard focus, so that Escape
+// closes it: the window, getting the focus back from the menu, must not hand
+// it to the editor behind the overlay.
+TEST (Vst3Editor, AnOverlayOpenedFromTheMainMenuTakesEscape)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    pumpMessages (300);
+    const juce::Rectangle<int> view (0, 0, 800, 500);
+    const auto plain = editor.screenshot();
+
+    // MENU > About QUARNE, its fifteenth item, by keys as a user may choose it.
+    const auto menuKey = viewPixel ({ 885.5f, 19.5f }, 1.0f);
+    editor.click (menuKey.x, menuKey.y);
+    pumpMessages (300);
+    for (int i = 0; i < 15; ++i)
+        editor.keyToFocus ("Down");
+    editor.keyToFocus ("Return");
+    pumpMessages (800);
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-about-from-menu").empty());
+    ASSERT_GT (difference (plain, editor.screenshot(), view), 5.0) << "the about card opened";
+
+    editor.keyToFocus ("Escape");
+    EXPECT_TRUE (pumpUntil ([&] { return difference (plain, editor.screenshot(), view) < 2.0; })) << "Escape closed it";
+}

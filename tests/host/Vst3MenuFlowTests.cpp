@@ -44,6 +44,28 @@ namespace
         return file;
     }
 
+    // The name well opens the browser, whose 1180 x 560 content sits at
+    // (16, 172) in the overlay, shown at 888 / 1180. The category "User",
+    // its ninth entry at (28, 108 + 31 x 8, 210, 29), lists the one user
+    // preset in the first row, at y 140, 38 high. Its menu opens at the
+    // mouse, whose point this returns: the header, Load, Add to favourites, a
+    // separator, "Edit category / tags..." 73 px lower, then "Rename..." 88 px lower.
+    juce::Point<int> openUserRowMenu (HostedEditor& editor)
+    {
+        const float e = 888.0f / 1180.0f;
+        const auto contentPixel = [e] (float x, float y) {
+            return juce::Point<int> (juce::roundToInt ((16.0f + x) * e * 0.95f), juce::roundToInt ((172.0f + y) * e * 0.95f));
+        };
+        editor.click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
+        pumpMessages (400);
+        const auto user = contentPixel (128.0f, 108.0f + 31.0f * 8.0f + 14.0f), row = contentPixel (400.0f, 159.0f);
+        editor.click (user.x, user.y);
+        pumpMessages (300);
+        editor.click (row.x, row.y, 3);
+        pumpMessages (300);
+        return row;
+    }
+
     std::set<x11::Window> shownWindows (const x11::PrivateDisplay& screen)
     {
         std::set<x11::Window> shown;
@@ -396,36 +418,29 @@ INSTANTIATE_TEST_SUITE_P (Ways, Vst3ValueBox,
                                              ValueBoxWay { "MenuItemClickedInAReopenedEditor", ValueBoxWay::menuItemClicked, 0, "12.5", true }),
                           [] (const ::testing::TestParamInfo<ValueBoxWay>& info) { return std::string (info.param.name); });
 
+// A saved user preset, "Old Room", with its row's menu open in the browser.
+struct Vst3RowMenu : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (s.ready());
+        file = saveAs (*s.editor, "Old Room");
+        ASSERT_TRUE (file.existsAsFile());
+        row = openUserRowMenu (*s.editor);
+    }
+
+    QuarneOnScreen s { 1366, 768 };
+    juce::File file;
+    juce::Point<int> row;
+};
+
 // "Rename..." in a user row's menu opens the dialog with the keyboard focus
 // in its name box and the name selected: a new name typed at once, with no
 // click, replaces it, and Return renames the file.
-TEST (Vst3MenuFlows, RenameFromTheRowMenuTakesTheTypedName)
+TEST_F (Vst3RowMenu, RenameTakesTheTypedName)
 {
-    QuarneOnScreen s (1366, 768);
-    ASSERT_TRUE (s.ready());
     auto& editor = *s.editor;
-    const auto file = saveAs (editor, "Old Room");
-    ASSERT_TRUE (file.existsAsFile());
-
-    // The name well opens the browser, whose 1180 x 560 content sits at
-    // (16, 172) in the overlay, shown at 888 / 1180. The category "User",
-    // its ninth entry at (28, 108 + 31 x 8, 210, 29), lists the one user
-    // preset in the first row, at y 140, 38 high.
-    const float e = 888.0f / 1180.0f;
-    const auto contentPixel = [e] (float x, float y) {
-        return juce::Point<int> (juce::roundToInt ((16.0f + x) * e * 0.95f), juce::roundToInt ((172.0f + y) * e * 0.95f));
-    };
-    editor.click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
-    pumpMessages (400);
-    const auto user = contentPixel (128.0f, 108.0f + 31.0f * 8.0f + 14.0f), row = contentPixel (400.0f, 159.0f);
-    editor.click (user.x, user.y);
-    pumpMessages (300);
-
-    // Its menu opens at the mouse: the header, Load, Add to favourites, a
-    // separator, Edit category / tags..., then Rename....
     const auto before = shownWindows (s.screen);
-    editor.click (row.x, row.y, 3);
-    pumpMessages (300);
     EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), 0, 0, 1000, 700), "vst3-browser-row-menu").empty());
     editor.click (row.x + 60, row.y + 88);
     const auto dialog = newWindow (s.screen, before);
@@ -443,4 +458,24 @@ TEST (Vst3MenuFlows, RenameFromTheRowMenuTakesTheTypedName)
 
     const auto renamed = userPresetFile ("New Room");
     EXPECT_TRUE (pumpUntil ([&] { return renamed.existsAsFile() && ! file.existsAsFile(); })) << "renamed";
+}
+
+// "Edit category / tags..." in the row menu opens the plate with the
+// keyboard focus in its description box: typed at once, without a click,
+// the description is stored on Return. The window, getting the focus back
+// from the menu, must not hand it to the browser behind the plate (whose
+// Return would load the row).
+TEST_F (Vst3RowMenu, EditCategoryTagsTakesTheTypedDescription)
+{
+    auto& editor = *s.editor;
+    editor.click (row.x + 60, row.y + 73);
+    pumpMessages (400);
+    editor.typeToFocus ("dark");
+    EXPECT_FALSE (editor.saveScreenshot ("vst3-plate-from-row-menu").empty());
+    editor.keyToFocus ("Return");
+
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto xml = juce::XmlDocument::parse (file);
+        return xml != nullptr && xml->getStringAttribute ("presetDescription") == "dark";
+    })) << "the typed description was stored";
 }
