@@ -397,8 +397,8 @@ namespace
 
         // An element crowded with attributes is no preset of ours: it is
         // refused before the parser would stall on it.
-        auto xml = zelk::support::parseBoundedXml (bytes.getData(), bytes.getSize(), nullptr, zelk::support::kMaxXmlDepth,
-                                                   zelk::support::kMaxXmlAttributes);
+        auto xml = zelk::support::parseBoundedXml (bytes.getData(), bytes.getSize(), nullptr,
+                                                   { .attributes = zelk::support::kMaxXmlAttributes });
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))
             return {};
 

@@ -52,8 +52,7 @@ namespace
     class XmlScan
     {
     public:
-        XmlScan (std::string_view textIn, int maxDepthIn, int maxAttributesIn)
-            : s (textIn), maxDepth (maxDepthIn), maxAttributes (maxAttributesIn) {}
+        XmlScan (std::string_view textIn, XmlLimits limitsIn) : s (textIn), limits (limitsIn) {}
 
         juce::String verdict()
         {
@@ -141,6 +140,8 @@ namespace
             ++i;
             if (! skip (isNameChar))
                 return noXml;
+            if (++elements > limits.elements)
+                return "has too many elements";
 
             for (int attributes = 0;;)
             {
@@ -151,11 +152,11 @@ namespace
                     return depth == 0 ? done : nullptr;
                 }
                 if (accept ('>'))
-                    return ++depth > maxDepth ? "nested too deeply" : nullptr;
+                    return ++depth > limits.depth ? "nested too deeply" : nullptr;
 
                 if (! spaced || ! skip (isNameChar))
                     return noXml;
-                if (++attributes > maxAttributes)
+                if (++attributes > limits.attributes)
                     return "has too many attributes";
                 skip (isSpace);
                 if (! accept ('='))
@@ -218,24 +219,23 @@ namespace
         }
 
         std::string_view s;
-        int maxDepth, maxAttributes;
+        XmlLimits limits;
         std::size_t i = 0;
-        int depth = 0;
+        int depth = 0, elements = 0;
     };
 }
 
-juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth, int maxAttributes)
+juce::String checkXmlBytes (const void* data, std::size_t size, XmlLimits limits)
 {
     const auto text = textOf (data, size);
     if (! isStrictUtf8 (text.data(), text.size()))
         return "not UTF-8";
-    return XmlScan (text, maxDepth, maxAttributes).verdict();
+    return XmlScan (text, limits).verdict();
 }
 
-std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size, juce::String* failure, int maxDepth,
-                                                   int maxAttributes)
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size, juce::String* failure, XmlLimits limits)
 {
-    auto why = checkXmlBytes (data, size, maxDepth, maxAttributes);
+    auto why = checkXmlBytes (data, size, limits);
     std::unique_ptr<juce::XmlElement> xml;
 
     if (why.isEmpty())

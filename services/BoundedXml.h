@@ -25,7 +25,18 @@ namespace zelk::support
     // walking the element's list from its start: an element crowded with
     // attributes costs the square of their number to read.
     constexpr int kMaxXmlAttributes = 256;
-    constexpr int kAnyNumberOfAttributes = std::numeric_limits<int>::max();
+
+    // What a text may hold. The framework's settings reader adds each value
+    // by looking through those it already has: a file crowded with elements
+    // costs the square of their number to read.
+    struct XmlLimits
+    {
+        static constexpr int any = std::numeric_limits<int>::max();
+
+        int depth = kMaxXmlDepth;
+        int attributes = any; // in any one element
+        int elements = any;   // in the whole document
+    };
 
     // Why the bytes may not reach the XML parser ("not UTF-8", "nested too
     // deeply", "has a document type declaration", "has an unknown entity",
@@ -40,16 +51,14 @@ namespace zelk::support
     // processing instructions only before the document element) with
     // references to "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric
     // references to characters: all that the framework's writer makes. An
-    // element with more than maxAttributes attributes "has too many
-    // attributes".
-    juce::String checkXmlBytes (const void* data, std::size_t size, int maxDepth = kMaxXmlDepth,
-                                int maxAttributes = kAnyNumberOfAttributes);
+    // element with more attributes than the limits allow "has too many
+    // attributes", a document with more elements "has too many elements".
+    juce::String checkXmlBytes (const void* data, std::size_t size, XmlLimits limits = {});
 
     // The parsed element, or null with the reason in failure (when given):
     // the bytes fail checkXmlBytes, or they are no XML.
     std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t size,
-                                                       juce::String* failure = nullptr, int maxDepth = kMaxXmlDepth,
-                                                       int maxAttributes = kAnyNumberOfAttributes);
+                                                       juce::String* failure = nullptr, XmlLimits limits = {});
     std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::MemoryBlock& bytes, juce::String* failure = nullptr);
 
     // The bounded counterpart of juce::AudioProcessor::getXmlFromBinary: the

@@ -245,15 +245,20 @@ namespace zelk::settings
             return false;
         }
 
+        // Far more values than are ever stored (a dozen keys, and one for
+        // each critical update announced), each an element of the file.
+        constexpr int kMaxSettingsElements = 1024;
+
         // The framework reads the file itself: it gets to only when the bytes
-        // pass the bounded reader's checks (malformed UTF-8 can hang it).
+        // pass the bounded reader's checks (malformed UTF-8 can hang it, and
+        // a file crowded with values stalls it).
         bool isSafeToRead (const juce::File& f)
         {
             juce::MemoryBlock bytes;
             if (! f.existsAsFile() || ! f.loadFileAsData (bytes))
                 return true; // nothing there, or unreadable: the framework copes
 
-            return support::checkXmlBytes (bytes.getData(), bytes.getSize()).isEmpty();
+            return support::checkXmlBytes (bytes.getData(), bytes.getSize(), { .elements = kMaxSettingsElements }).isEmpty();
         }
 
         std::unique_ptr<juce::PropertiesFile> makeFile()

@@ -51,7 +51,7 @@ TEST (BoundedXml, CountsNestingTheWayTheParserNests)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (checkXmlBytes (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), c.limit), juce::String (c.verdict)) << c.what;
+        EXPECT_EQ (checkXmlBytes (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), { .depth = c.limit }), juce::String (c.verdict)) << c.what;
 
     juce::String failure;
     EXPECT_EQ (parse (deep ("<a>/>", 40000).toStdString(), &failure), nullptr);
@@ -81,13 +81,32 @@ TEST (BoundedXml, CountsAttributesPerElement)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (checkXmlBytes (c.text.data(), c.text.size(), kMaxXmlDepth, 3), juce::String (c.verdict)) << c.what;
+        EXPECT_EQ (checkXmlBytes (c.text.data(), c.text.size(), { .attributes = 3 }), juce::String (c.verdict)) << c.what;
         EXPECT_EQ (checkXmlBytes (c.text.data(), c.text.size()), juce::String()) << c.what << ", with no limit";
 
         juce::String failure;
-        const auto xml = parseBoundedXml (c.text.data(), c.text.size(), &failure, kMaxXmlDepth, 3);
+        const auto xml = parseBoundedXml (c.text.data(), c.text.size(), &failure, { .attributes = 3 });
         EXPECT_EQ (xml == nullptr, *c.verdict != 0) << c.what;
         EXPECT_EQ (failure, juce::String (c.verdict)) << c.what;
+    }
+}
+
+TEST (BoundedXml, CountsElementsInTheWholeDocument)
+{
+    struct Case { const char* what; const char* text; const char* verdict; };
+    const Case cases[] = {
+        { "three, closed both ways", "<r><a></a><b/></r>", "" },
+        { "four", "<r><a/><b/><c/></r>", "has too many elements" },
+        { "four, nested", "<r><a><b><c/></b></a></r>", "has too many elements" },
+        { "markup in a value, a comment and CDATA",
+          "<r a='&lt;x/&gt;'><!-- <p/><q/><s/> --><![CDATA[<z/><w/><v/>]]><a/></r>", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string text (c.text);
+        EXPECT_EQ (checkXmlBytes (text.data(), text.size(), { .elements = 3 }), juce::String (c.verdict)) << c.what;
+        EXPECT_EQ (checkXmlBytes (text.data(), text.size()), juce::String()) << c.what << ", with no limit";
     }
 }
 
@@ -96,7 +115,7 @@ TEST (BoundedXml, CountsAttributesPerElement)
 // closed by "/>"), and the documents the writer makes pass at their depth.
 TEST (BoundedXml, AgreesWithTheParserOnTrickyDocuments)
 {
-    const auto check = [] (const std::string& text, int limit) { return checkXmlBytes (text.data(), text.size(), limit); };
+    const auto check = [] (const std::string& text, int limit) { return checkXmlBytes (text.data(), text.size(), { .depth = limit }); };
 
     // Gate and parser on one text, at every limit up to `upTo`.
     const auto agree = [&] (const std::string& what, const std::string& text, int upTo)

@@ -1,4 +1,5 @@
 #include "FailingWrites.h"
+#include "HangGuard.h"
 #include "ScratchHome.h"
 #include "Writers.h"
 
@@ -121,6 +122,41 @@ TEST_F (Settings, CorruptFileIsKeptAsideLoggedAndReplacedByDefaults)
     addFavourite ("U:New");
     EXPECT_EQ (readFromDisk()->getValue ("favourites"), "U:New");
     EXPECT_EQ (kept[0].loadFileAsString(), junk);
+}
+
+// A file crowded with far more values than are ever stored is kept aside and
+// read as defaults at once, as a damaged one is; the framework's reader would
+// take the square of their number, at the first read and at every change.
+// A file with a thousand values still reads.
+TEST_F (Settings, ACrowdedFileIsKeptAsideAtOnce)
+{
+    const auto withValues = [] (int count)
+    {
+        std::string text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n");
+        text += "  <VALUE name=\"favourites\" val=\"U:Old\"/>\n";
+        for (int i = 1; i < count; ++i)
+            text += "  <VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>\n";
+        return juce::String (text + "</PROPERTIES>\n");
+    };
+    ASSERT_TRUE (zelk::settings::folder().createDirectory().wasOk());
+
+    ASSERT_TRUE (zelk::settings::file().replaceWithText (withValues (1000)));
+    EXPECT_EQ (zelk::settings::get()->getAllProperties().size(), 1000);
+    EXPECT_TRUE (setAsideFiles().isEmpty());
+
+    zelk::settings::release();
+    ASSERT_TRUE (zelk::settings::file().replaceWithText (withValues (20000)));
+    const auto crowded = zelk::settings::file().loadFileAsString();
+    const auto spent = quarne::test::timedCall ([] {
+        zelk::settings::get();
+        addFavourite ("U:New");
+    }, "reading and changing a crowded settings file");
+    EXPECT_LT (spent.count(), 250.0) << "ms of processor time";
+
+    EXPECT_EQ (readFromDisk()->getValue ("favourites"), "U:New");
+    const auto kept = setAsideFiles();
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (kept[0].loadFileAsString() == crowded) << "kept whole";
 }
 
 TEST_F (Settings, FileBrokenWhileRunningIsKeptAsideAndOurValuesSurvive)
