@@ -7,11 +7,13 @@
 #include "services/ControlCharacters.h"
 #include "services/RecycleBin.h"
 #include "services/Settings.h"
+#include "services/SharedFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <unordered_set>
 
 namespace sotrand::presets
@@ -118,6 +120,12 @@ namespace
     {
         replaceListKey ("favourites", userKey (name), {});
         replaceListKey ("recentPresets", userKey (name), {});
+    }
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        return std::u8string_view (reinterpret_cast<const char8_t*> (path.toRawUTF8()), path.getNumBytesAsUTF8());
     }
 }
 
@@ -317,30 +325,43 @@ namespace
     }
 
     // Moves a preset file to its new name and, when given, the element with
-    // the new stored name into it, as one step: the element is written
-    // beside it first, and the moved file is put back when it cannot take
-    // it. Whatever fails, the old file stays whole under its old name.
+    // the new stored name into it, as one step. Nothing is ever replaced,
+    // not even a file that appears under the new name meanwhile; whatever
+    // fails, the old file stays whole under its old name.
     bool moveRenamed (const juce::File& oldFile, const juce::File& newFile, const juce::XmlElement* renamed)
     {
-        // Never move onto an existing different file: the move would delete it.
-        // (Where names ignore case, a change of case only is the same file.)
-        if (newFile.exists() && newFile != oldFile)
-            return false;
-
-        std::optional<juce::TemporaryFile> temp;
-        if (renamed != nullptr)
+        const auto move = [] (const juce::File& from, const juce::File& to)
         {
-            temp.emplace (newFile, temporarySibling (newFile));
-            if (! writeTo (temp->getFile(), *renamed))
+            return zelk::support::moveWithoutReplacing (from, to) == zelk::support::MoveResult::moved;
+        };
+
+        if (renamed == nullptr)
+            return move (oldFile, newFile);
+
+        // Where names ignore case, a change of case only is the same file:
+        // it moves, then takes the element, and moves back when it cannot.
+        if (newFile == oldFile)
+        {
+            if (! move (oldFile, newFile))
                 return false;
+            if (writeElement (newFile, *renamed))
+                return true;
+            move (newFile, oldFile);
+            return false;
         }
 
-        if (! oldFile.moveFileTo (newFile))
+        // The new file comes whole under its new name, only where no file
+        // is; then the old one goes, and when it cannot, so does the new.
+        juce::TemporaryFile temp (newFile, temporarySibling (newFile));
+        if (! writeTo (temp.getFile(), *renamed) || ! move (temp.getFile(), newFile))
             return false;
 
-        if (temp && ! temp->overwriteTargetFileWithTemporary())
+        // Removing fails when the file is no longer there: then another
+        // rename or delete took the preset meanwhile.
+        std::error_code error;
+        if (! std::filesystem::remove (pathOf (oldFile), error))
         {
-            newFile.moveFileTo (oldFile);
+            std::filesystem::remove (pathOf (newFile), error);
             return false;
         }
         return true;
@@ -499,6 +520,8 @@ juce::String renamePreset (const juce::String& oldName, const juce::String& newT
     }
     else if (! moveRenamed (oldFile, newFile, rewrite ? xml.get() : nullptr))
     {
+        // Also when another preset took the name meanwhile: it is the same
+        // refusal as when it was there before.
         return {};
     }
 

@@ -77,7 +77,8 @@ namespace sotrand::presets
     SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName);
 
     // Renames the file and its stored name, and nothing else in it, as one
-    // step: when it fails, the file stays as it was.
+    // step: when it fails, the file stays as it was. Never replaces another
+    // file, also not one that takes the new name meanwhile.
     juce::String renamePreset (const juce::String& oldName, const juce::String& newText);
 
     // True when the name newText gives is another preset's: a rename to it

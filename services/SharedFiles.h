@@ -14,6 +14,20 @@ namespace zelk::support
     // juce::File::createDirectory).
     bool makeFolder (const juce::File& folder);
 
+    enum class MoveResult
+    {
+        moved,
+        targetExists, // something is there under the new name: nothing moved
+        failed        // nothing moved
+    };
+
+    // Gives a file a new path in one step, never replacing anything there,
+    // not even a file that appears there meanwhile, and never by copying: a
+    // move the file system cannot make so (to another drive, say) fails, and
+    // the file stays where it was. Where names ignore case, a change of case
+    // only moves the file onto itself and succeeds.
+    MoveResult moveWithoutReplacing (const juce::File& from, const juce::File& to);
+
     // An exclusive lock on a lock file, held for the object's lifetime. It
     // excludes other processes, other threads and, unlike
     // juce::InterProcessLock (whose POSIX record locks belong to the whole
