@@ -117,18 +117,14 @@ presets::SaveResult Platform::resaveCurrentUserPreset()
     if (current.source != user)
         return presets::noLegalName;
 
-    const auto file = presets::fileForName (current.name);
-    const auto stored = presets::readPresetFile (file);
-    if (! stored)
-    {
-        log ("resave " + quoted (current.name) + ": the file cannot be read");
-        return presets::noLegalName;
-    }
-
     // Straight back into the preset's own file: a new save would clean the
     // name first and could write a second file beside the user's preset.
-    const presets::Preset preset { current.name, stored->meta, presets::captureValues (parameters) };
-    const auto result = presets::writePresetFile (file, preset) ? presets::saved : presets::writeFailed;
+    const auto result = presets::resavePreset (current.name, presets::captureValues (parameters));
+    if (result == presets::noLegalName)
+    {
+        log ("resave " + quoted (current.name) + ": the file cannot be read");
+        return result;
+    }
 
     if (result == presets::saved)
         setIdentity ({ current.name, user, current.slot }, true);

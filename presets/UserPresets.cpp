@@ -5,6 +5,7 @@
 #include "presets/StoredNumber.h"
 #include "services/BoundedXml.h"
 #include "services/ControlCharacters.h"
+#include "services/Log.h"
 #include "services/RecycleBin.h"
 #include "services/Settings.h"
 #include "services/SharedFiles.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <unordered_set>
 
@@ -121,6 +123,47 @@ namespace
         replaceListKey ("favourites", userKey (name), {});
         replaceListKey ("recentPresets", userKey (name), {});
     }
+
+    // Long enough for any other instance's rename, edit, save or delete.
+    constexpr int kPresetLockWaitMs = 5000;
+
+    // Threads of this copy queue here rather than poll the lock file together.
+    std::mutex& presetFilesMutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    // Beside the preset folder, as the log's lock lies beside its folder: it
+    // is never listed with the presets, needs no preset folder yet, and
+    // stays the same file when the folder is removed.
+    juce::File presetsLockFile()
+    {
+        const auto folder = presetFolder().getParentDirectory();
+        zelk::support::makeFolder (folder);
+        return folder.getChildFile (".presets.lock");
+    }
+
+    // Held across each read-modify-write of the preset files (rename, edit,
+    // save, delete), so that instances in this process or in others that
+    // act on one preset at one moment take turns. Never held across a
+    // dialog: each operation reads the file again inside it.
+    class PresetFilesLock
+    {
+    public:
+        PresetFilesLock() : guard (presetFilesMutex()), lock (presetsLockFile(), kPresetLockWaitMs)
+        {
+            // Past the wait it goes on as it did before there was a lock: a
+            // hung instance must not keep the user from saving, and a rename
+            // never replaces another preset even then.
+            if (! lock.isLocked())
+                zelk::support::writeLogLine ("Presets: the presets lock could not be taken; going on without it");
+        }
+
+    private:
+        const std::lock_guard<std::mutex> guard;
+        const zelk::support::ScopedFileLock lock;
+    };
 
     std::filesystem::path pathOf (const juce::File& file)
     {
@@ -366,30 +409,39 @@ namespace
         }
         return true;
     }
+
+    bool writePreset (const juce::File& file, const Preset& preset)
+    {
+        juce::XmlElement root ("QUARNEPRESET");
+
+        for (const auto& entry : preset.values)
+        {
+            const auto id = entry.name.toString();
+            if (isGlobalParameter (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id)
+                || ! isStorableValue (entry.value))
+                continue;
+
+            const auto value = (double) entry.value;
+            if (std::isfinite (value))
+                root.setAttribute (entry.name, value);
+        }
+
+        root.setAttribute ("presetName", preset.name.trim());
+        root.setAttribute ("presetCategory", categoryOrUser (preset.meta.category));
+        root.setAttribute ("presetTags", preset.meta.tags.joinIntoString (", "));
+        root.setAttribute ("presetDescription", preset.meta.description.trim());
+
+        return writeElement (file, root);
+    }
 }
 
 bool writePresetFile (const juce::File& file, const Preset& preset)
 {
-    juce::XmlElement root ("QUARNEPRESET");
-
-    for (const auto& entry : preset.values)
-    {
-        const auto id = entry.name.toString();
-        if (isGlobalParameter (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id)
-            || ! isStorableValue (entry.value))
-            continue;
-
-        const auto value = (double) entry.value;
-        if (std::isfinite (value))
-            root.setAttribute (entry.name, value);
-    }
-
-    root.setAttribute ("presetName", preset.name.trim());
-    root.setAttribute ("presetCategory", categoryOrUser (preset.meta.category));
-    root.setAttribute ("presetTags", preset.meta.tags.joinIntoString (", "));
-    root.setAttribute ("presetDescription", preset.meta.description.trim());
-
-    return writeElement (file, root);
+    // A file chosen elsewhere is no preset of the folder's.
+    std::optional<PresetFilesLock> lock;
+    if (isUserPresetFile (file))
+        lock.emplace();
+    return writePreset (file, preset);
 }
 
 namespace
@@ -467,6 +519,10 @@ SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& saved
     if (name.isEmpty())
         return noLegalName;
 
+    // Another instance saving under the same name at the same moment finds
+    // this one's file, and is asked whether to replace it.
+    const PresetFilesLock lock;
+
     const auto folder = presetFolder();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return writeFailed;
@@ -484,11 +540,23 @@ SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& saved
 
     auto copy = preset;
     copy.name = name;
-    if (! writePresetFile (file, copy))
+    if (! writePreset (file, copy))
         return writeFailed;
 
     savedName = name;
     return saved;
+}
+
+SaveResult resavePreset (const juce::String& name, const juce::NamedValueSet& values)
+{
+    const PresetFilesLock lock;
+
+    const auto file = fileForName (name);
+    const auto stored = readPresetFile (file);
+    if (! stored)
+        return noLegalName;
+
+    return writePreset (file, { name, stored->meta, values }) ? saved : writeFailed;
 }
 
 juce::String renamePreset (const juce::String& oldName, const juce::String& newText)
@@ -496,6 +564,8 @@ juce::String renamePreset (const juce::String& oldName, const juce::String& newT
     const auto newName = safeFileName (newText);
     if (newName.isEmpty())
         return {};
+
+    const PresetFilesLock lock;
 
     const auto oldFile = existingPresetFile (oldName);
     const auto newFile = fileForName (newName);
@@ -540,6 +610,7 @@ bool isPresetNameTaken (const juce::String& oldName, const juce::String& newText
 
 DeleteResult deletePreset (const juce::String& name)
 {
+    const PresetFilesLock lock;
     const auto file = existingPresetFile (name);
     if (file == juce::File())
         return DeleteResult::failed;
@@ -553,6 +624,7 @@ DeleteResult deletePreset (const juce::String& name)
 
 bool deletePresetForGood (const juce::String& name)
 {
+    const PresetFilesLock lock;
     const auto file = existingPresetFile (name);
     if (file == juce::File() || ! file.deleteFile())
         return false;
@@ -563,6 +635,7 @@ bool deletePresetForGood (const juce::String& name)
 
 bool updatePresetMeta (const juce::String& name, const PresetMeta& meta)
 {
+    const PresetFilesLock lock;
     const auto file = existingPresetFile (name);
     auto xml = readPresetElement (file);
     if (xml == nullptr)

@@ -76,6 +76,11 @@ namespace sotrand::presets
 
     SaveResult savePreset (const Preset& preset, bool overwrite, juce::String& savedName);
 
+    // Writes new values into the preset's own file under its own name,
+    // keeping the metadata the file holds: noLegalName when the file cannot
+    // be read (it may have been renamed or deleted meanwhile).
+    SaveResult resavePreset (const juce::String& name, const juce::NamedValueSet& values);
+
     // Renames the file and its stored name, and nothing else in it, as one
     // step: when it fails, the file stays as it was. Never replaces another
     // file, also not one that takes the new name meanwhile.

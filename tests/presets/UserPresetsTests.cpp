@@ -11,8 +11,13 @@
 #include "presets/UserPresets.h"
 #include "processor/QuarneProcessor.h"
 #include "services/BoundedXml.h"
+#include "services/SharedFiles.h"
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <thread>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -763,6 +768,72 @@ TEST_F (UserPresets, UpdateMetaKeepsNameAndValues)
     put ("Broken.quarne", "not xml");
     EXPECT_FALSE (updatePresetMeta ("Broken", meta));
     EXPECT_EQ (fileForName ("Broken").loadFileAsString(), "not xml");
+}
+
+// Every change of a preset file waits while another instance holds the
+// presets lock (a rename, edit, save or delete of its own), and is made when
+// that one lets go. The lock file is not in the preset folder: the folder
+// holds the presets alone.
+TEST_F (UserPresets, ChangesWaitForTheLockOfAnotherInstance)
+{
+    const auto data = presets_test::testHome().getChildFile ("lock-data");
+    const quarne::test::ScopedDataHome home (data);
+    const auto lockFile = presetFolder().getSiblingFile (".presets.lock");
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> change;
+        const char* fileAfter; // the file the preset then lies in, if any
+    };
+    const auto valuesOf = [] (double mix) { juce::NamedValueSet v; v.set ("mix", mix); return v; };
+    const Case cases[] {
+        { "rename", [] { return renamePreset ("Held", "Renamed") == "Renamed"; }, "Renamed.quarne" },
+        { "edit", [] { PresetMeta m; m.description = "Edited."; return updatePresetMeta ("Held", m); }, "Held.quarne" },
+        { "save over", [] { juce::String n; return savePreset (preset ("Held", { { "mix", 77.0 } }), true, n) == saved; }, "Held.quarne" },
+        { "resave", [valuesOf] { return resavePreset ("Held", valuesOf (88.0)) == saved; }, "Held.quarne" },
+        { "save to the file", [] { return writePresetFile (fileForName ("Held"), preset ("Held", { { "mix", 66.0 } })); }, "Held.quarne" },
+        { "save anew", [] { juce::String n; return savePreset (preset ("Other"), false, n) == saved; }, "Other.quarne" },
+        { "delete", [] { return deletePreset ("Held") == DeleteResult::deleted; }, nullptr },
+        { "delete for good", [] { return deletePresetForGood ("Held"); }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presets_test::resetPresetState();
+        const auto held = put ("Held.quarne", attributesOf ("mix=\"40\" presetName=\"Held\""));
+        const auto before = held.loadFileAsString();
+
+        std::atomic<bool> done { false }, made { false };
+        std::thread other;
+        {
+            const zelk::support::ScopedFileLock lock (lockFile, 0);
+            ASSERT_TRUE (lock.isLocked());
+            other = std::thread ([&] { made = c.change(); done = true; });
+
+            // Not made while the lock is held (a slow machine only makes
+            // this pass more easily).
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            EXPECT_FALSE (done.load());
+            EXPECT_EQ (listedNames(), juce::StringArray ("Held.quarne"));
+            EXPECT_EQ (held.loadFileAsString(), before);
+        }
+        other.join();
+
+        EXPECT_TRUE (made.load());
+        juce::StringArray inFolder;
+        for (const auto& f : folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            inFolder.add (f.getFileName());
+        inFolder.sort (false);
+        if (c.fileAfter != nullptr)
+        {
+            EXPECT_TRUE (inFolder.contains (c.fileAfter));
+            EXPECT_NE (folder().getChildFile (c.fileAfter).loadFileAsString(), before);
+        }
+        EXPECT_EQ (inFolder, listedNames()) << "nothing but presets in the folder";
+    }
+    data.deleteRecursively();
 }
 
 namespace
