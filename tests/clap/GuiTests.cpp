@@ -421,11 +421,16 @@ TEST (ClapGui, ValueBoxClosesAtAPressOutsideIt)
     editor.settle (100);
     const auto closed = editor.screenshot();
     const auto before = table.values (host);
+    const auto windows = viewableTopLevels (screen);
 
-    editor.click (knobX, knobY, 3);
-    editor.settle (300);
-    editor.click (knobX + 60, knobY + 60);
-    ASSERT_TRUE (host.pumpUntil ([&] { return boxShown (closed); })) << "the box opened";
+    // The menu gone first, so that its pixels never pass for the box's.
+    const auto openBox = [&] (const x11::Pixels& without) {
+        editor.click (knobX, knobY, 3);
+        editor.settle (300);
+        editor.click (knobX + 60, knobY + 60);
+        return host.pumpUntil ([&] { return viewableTopLevels (screen) == windows && boxShown (without); });
+    };
+    ASSERT_TRUE (openBox (closed)) << "the box opened";
 
     // The panel's plain background, left of the MIX LOCK lamp's legend.
     editor.click (95, 545);
@@ -444,11 +449,7 @@ TEST (ClapGui, ValueBoxClosesAtAPressOutsideIt)
     // Open again, the box goes with the editor, and its watch with it.
     x11::moveTo (screen.display(), 1200, 900);
     editor.settle (300);
-    const auto closedAgain = editor.screenshot();
-    editor.click (knobX, knobY, 3);
-    editor.settle (300);
-    editor.click (knobX + 60, knobY + 60);
-    ASSERT_TRUE (host.pumpUntil ([&] { return boxShown (closedAgain); })) << "the box opened again";
+    ASSERT_TRUE (openBox (editor.screenshot())) << "the box opened again";
     editor.gui->destroy (host.plugin);
     host.pump (200ms);
     expectCleanHost (host);

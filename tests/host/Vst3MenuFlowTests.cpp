@@ -400,8 +400,12 @@ TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
     pumpMessages (300);
     const auto closed = editor.screenshot();
     const auto value = decay->getCurrentValueAsText();
+    const auto windows = shownWindows (s.screen);
     open();
+    // The menu gone first, so that its pixels never pass for the box's.
+    ASSERT_TRUE (pumpUntil ([&] { return shownWindows (s.screen) == windows; })) << "the menu closed";
     x11::moveTo (s.screen.display(), 1200, 700);
+    pumpMessages (100);
     ASSERT_TRUE (pumpUntil ([&] { return difference (closed, editor.screenshot(), box) > 10.0; })) << "the box opened";
     const auto other = x11::createWindow (s.screen.display(), 1100, 600, 200, 100);
     x11::focus (s.screen.display(), other);
