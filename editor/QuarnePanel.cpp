@@ -34,6 +34,73 @@ namespace sotrand::ui
             return s.isNotEmpty() && p.getText (p.getValueForText (s), 0).equalsIgnoreCase (s);
         }
 
+        // The value box. While it is in a window, a press anywhere in that
+        // window outside it calls pressedOutside: a click on a part that takes
+        // no keyboard focus (a knob, the background, the top bar) leaves the
+        // focus, and so the typing, in the box, and with no window manager no
+        // other window takes it either.
+        class ValueBox final : public juce::TextEditor
+        {
+        public:
+            explicit ValueBox (std::function<void()> onPressOutside)
+                : watch (*this, std::move (onPressOutside))
+            {
+            }
+
+            void parentHierarchyChanged() override
+            {
+                juce::TextEditor::parentHierarchyChanged();
+                watch.follow();
+            }
+
+        private:
+            struct Watch final : juce::MouseListener
+            {
+                Watch (juce::Component& b, std::function<void()> f)
+                    : box (b), pressedOutside (std::move (f)),
+                      // A Ctrl+click opens the box inside its own press.
+                      openingPress (juce::Desktop::getInstance().getMouseButtonClickCounter())
+                {
+                }
+
+                ~Watch() override { stop(); }
+
+                void follow()
+                {
+                    stop();
+                    if (box.getParentComponent() != nullptr)
+                    {
+                        window = box.getTopLevelComponent();
+                        window->addMouseListener (this, true);
+                    }
+                }
+
+                void stop()
+                {
+                    if (auto* w = window.getComponent())
+                        w->removeMouseListener (this);
+                    window = nullptr;
+                }
+
+                void mouseDown (const juce::MouseEvent& e) override
+                {
+                    auto* pressed = e.originalComponent;
+                    if (pressed == &box || box.isParentOf (pressed)
+                        || juce::Desktop::getInstance().getMouseButtonClickCounter() == openingPress)
+                        return;
+                    if (pressedOutside != nullptr)
+                        pressedOutside();
+                }
+
+                juce::Component& box;
+                const std::function<void()> pressedOutside;
+                const int openingPress;
+                juce::Component::SafePointer<juce::Component> window;
+            };
+
+            Watch watch;
+        };
+
         const char* const knobKeys[] { "decay", "predelay", "size", "density", "modrate", "moddepth", "warp", "feedback",
                                        "lowcut", "highcut", "lowmult", "mudguard", "duck", "gate", "mix", "width" };
         const char* const knobIds[] { "decay", "preDelay", "size", "density", "modRate", "modDepth", "warp", "feedback",
@@ -438,7 +505,7 @@ namespace sotrand::ui
             old->onFocusLost = nullptr;
         }
 
-        valueEditor = std::make_unique<juce::TextEditor>();
+        valueEditor = std::make_unique<ValueBox> ([this] { pressedOutsideValueEditor(); });
         auto& editor = *valueEditor;
         editor.setFont (panelFont (1, 14.0f, 0.04f));
         editor.setJustification (juce::Justification::centred);
@@ -473,6 +540,16 @@ namespace sotrand::ui
             if (panel != nullptr && closing != nullptr && panel->valueEditor.get() == closing.getComponent())
                 panel->valueEditor.reset();
         });
+    }
+
+    void QuarnePanel::pressedOutsideValueEditor()
+    {
+        // As a loss of focus: hidden at once, the box gives the focus away
+        // (its close follows), so the keys typed next never reach it.
+        if (valueEditor == nullptr || ! valueEditor->isVisible())
+            return;
+        valueEditor->setVisible (false);
+        closeValueEditor (*valueEditor);
     }
 
     bool QuarnePanel::setParameterFromText (const juce::String& parameterId, const juce::String& text)

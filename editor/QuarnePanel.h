@@ -130,6 +130,7 @@ namespace sotrand::ui
         void morphDrag (MorphDrag& state, float distance);
         void commitValueEditor (juce::TextEditor& editor, const juce::String& parameterId);
         void closeValueEditor (juce::TextEditor& editor);
+        void pressedOutsideValueEditor();
         void timerCallback() override;
 
         // Drawing (PanelPainting.cpp).

@@ -131,6 +131,14 @@ struct EmbeddedEditor
         settle (150);
     }
 
+    // A key as a keyboard sends it: to whichever window has the keyboard
+    // focus now, none focused first.
+    void keyToFocus (const char* key, std::initializer_list<const char*> modifiers = {})
+    {
+        x11::pressKey (screen.display(), key, modifiers);
+        settle (150);
+    }
+
     // Runs the host's main thread, then gives the host's window the last
     // size the editor asked for.
     void settle (int milliseconds)

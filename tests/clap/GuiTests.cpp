@@ -380,6 +380,81 @@ TEST (ClapGui, HideClosesTheEditorsMenusAndDialogs)
     expectCleanHost (host);
 }
 
+// In a host window that no window manager hands the focus on from, a press
+// outside the open value box on a part that takes no keyboard focus closes
+// the box: the value stays and the keys typed next set nothing.
+TEST (ClapGui, ValueBoxClosesAtAPressOutsideIt)
+{
+    GuiScreen s;
+    ASSERT_TRUE (s.ready());
+    auto& screen = s.display;
+    Host host;
+    ASSERT_TRUE (host.create (s.library));
+    ParamTable table (host);
+    const auto decay = table.id ("Decay");
+    const auto active = table.id ("Active");
+    ASSERT_NE (decay, clapabi::kInvalidId);
+    ASSERT_NE (active, clapabi::kInvalidId);
+
+    EmbeddedEditor editor (host, screen);
+    ASSERT_TRUE (editor.open());
+
+    // The decay knob's centre at panel (344, 360) is editor pixel
+    // ((344 - 44) x 0.95, (360 + 40) x 0.95) at 100 %, and the box (80 x 22)
+    // over it; the knob's menu opens at the mouse, "Type a value…" its
+    // second item, past the header and Default. Once the box is asked for,
+    // the mouse stays over the editor, where the keyboard focus goes back to
+    // when the menu closes.
+    const int knobX = 285, knobY = 380;
+    const auto boxShown = [&] (const x11::Pixels& closed) {
+        editor.settle (50);
+        const auto now = editor.screenshot();
+        double sum = 0.0;
+        for (int y = knobY - 9; y < knobY + 9; ++y)
+            for (int x = knobX - 36; x < knobX + 36; ++x)
+                for (int shift : { 0, 8, 16 })
+                    sum += std::abs (static_cast<int> ((now.at (x, y) >> shift) & 0xff) - static_cast<int> ((closed.at (x, y) >> shift) & 0xff));
+        return sum / (72.0 * 18.0 * 3.0) > 10.0;
+    };
+
+    x11::moveTo (screen.display(), 1200, 900);
+    editor.settle (100);
+    const auto closed = editor.screenshot();
+    const auto before = table.values (host);
+    const auto windows = viewableTopLevels (screen);
+
+    // The menu gone first, so that its pixels never pass for the box's.
+    const auto openBox = [&] (const x11::Pixels& without) {
+        editor.click (knobX, knobY, 3);
+        editor.settle (300);
+        editor.click (knobX + 60, knobY + 60);
+        return host.pumpUntil ([&] { return viewableTopLevels (screen) == windows && boxShown (without); });
+    };
+    ASSERT_TRUE (openBox (closed)) << "the box opened";
+
+    // The panel's plain background, left of the MIX LOCK lamp's legend.
+    editor.click (95, 545);
+    EXPECT_TRUE (host.pumpUntil ([&] { return ! boxShown (closed); })) << "the box closed";
+    EXPECT_FALSE (editor.saveScreenshot ("clap-value-box-pressed-outside").empty());
+
+    // All selected, a value and Return; then the ACTIVE lamp, whose switch
+    // says that the keys before it have been handled.
+    editor.keyToFocus ("a", { "Control_L" });
+    editor.keyToFocus ("9");
+    editor.keyToFocus ("Return");
+    editor.click (61, 399);
+    ASSERT_TRUE (host.pumpUntil ([&] { return table.values (host).at (active) != before.at (active); }, 30s)) << "the lamp's click";
+    EXPECT_EQ (table.values (host).at (decay), before.at (decay)) << "the typing reached a closed box";
+
+    // Open again, the box goes with the editor, and its watch with it.
+    x11::moveTo (screen.display(), 1200, 900);
+    editor.settle (300);
+    ASSERT_TRUE (openBox (editor.screenshot())) << "the box opened again";
+    editor.gui->destroy (host.plugin);
+    host.pump (200ms);
+    expectCleanHost (host);
+}
+
 // The same host code embeds a GUI that is not ours.
 TEST (ClapGui, HostEmbedsAThirdPartyEditor)
 {

@@ -400,8 +400,12 @@ TEST_P (Vst3ValueBox, TakesTheTypingAndClosesWhenTheFocusGoes)
     pumpMessages (300);
     const auto closed = editor.screenshot();
     const auto value = decay->getCurrentValueAsText();
+    const auto windows = shownWindows (s.screen);
     open();
+    // The menu gone first, so that its pixels never pass for the box's.
+    ASSERT_TRUE (pumpUntil ([&] { return shownWindows (s.screen) == windows; })) << "the menu closed";
     x11::moveTo (s.screen.display(), 1200, 700);
+    pumpMessages (100);
     ASSERT_TRUE (pumpUntil ([&] { return difference (closed, editor.screenshot(), box) > 10.0; })) << "the box opened";
     const auto other = x11::createWindow (s.screen.display(), 1100, 600, 200, 100);
     x11::focus (s.screen.display(), other);
@@ -417,6 +421,133 @@ INSTANTIATE_TEST_SUITE_P (Ways, Vst3ValueBox,
                                              ValueBoxWay { "CtrlClickInAReopenedEditor", ValueBoxWay::ctrlClick, 0, "7", true },
                                              ValueBoxWay { "MenuItemClickedInAReopenedEditor", ValueBoxWay::menuItemClicked, 0, "12.5", true }),
                           [] (const ::testing::TestParamInfo<ValueBoxWay>& info) { return std::string (info.param.name); });
+
+namespace
+{
+    // Editor pixels at 100 % of a panel point (the panel sits at (-44, 40)
+    // in the view) and of a view point (the top bar's), the view shown at 0.95.
+    juce::Point<int> panelPixel (float x, float y)
+    {
+        return { juce::roundToInt ((x - 44.0f) * 0.95f), juce::roundToInt ((y + 40.0f) * 0.95f) };
+    }
+
+    juce::Point<int> viewPixel (float x, float y)
+    {
+        return { juce::roundToInt (x * 0.95f), juce::roundToInt (y * 0.95f) };
+    }
+
+    // A press with the value box open over the decay knob: where (editor
+    // pixels), dragged on by how much, with Ctrl held or not, the parameter
+    // the press itself moves up, and the one the typing then sets (empty
+    // when none).
+    struct PressWithValueBox
+    {
+        const char* name;
+        juce::Point<int> at;
+        juce::Point<int> dragBy;
+        bool withCtrl;
+        const char* moved;
+        const char* typedInto;
+    };
+
+    void PrintTo (const PressWithValueBox& press, std::ostream* out) { *out << press.name; }
+
+    class Vst3ValueBoxPress : public ::testing::TestWithParam<PressWithValueBox> {};
+}
+
+// With no window manager a click on a part that takes no keyboard focus
+// leaves the focus where it was. A press outside the open value box closes
+// it as a loss of focus does: the value stays, the keys typed next set
+// nothing, and what was pressed does what a press there always does (a
+// Ctrl+click on another knob opens the box there). A press in the box keeps
+// it, and the typing goes there.
+TEST_P (Vst3ValueBoxPress, OutsideTheBoxClosesItAndTheTypingSetsNothing)
+{
+    const auto& press = GetParam();
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+    const auto parameter = [&] (const char* name) { return *name != 0 ? hostParameter (*s.plugin, name) : nullptr; };
+    auto* decay = parameter ("Decay");
+    auto* active = parameter ("Active");
+    auto* moved = parameter (press.moved);
+    auto* typedInto = parameter (press.typedInto);
+    ASSERT_NE (decay, nullptr);
+    ASSERT_NE (active, nullptr);
+    ASSERT_TRUE (*press.moved == 0 || moved != nullptr) << press.moved;
+    ASSERT_TRUE (*press.typedInto == 0 || typedInto != nullptr) << press.typedInto;
+
+    const auto values = [&] {
+        std::vector<float> all;
+        for (auto* p : s.plugin->getParameters())
+            all.push_back (p == moved ? 0.0f : p->getValue());
+        return all;
+    };
+
+    // The box (80 x 22) over the decay knob's centre.
+    const auto knob = panelPixel (344.0f, 360.0f);
+    const juce::Rectangle<int> box (knob.x - 36, knob.y - 9, 72, 18);
+    const auto awayAndShot = [&] {
+        x11::moveTo (s.screen.display(), 1200, 700);
+        pumpMessages (100);
+        return editor.screenshot();
+    };
+
+    const auto closed = awayAndShot();
+    const auto decayText = decay->getCurrentValueAsText();
+    const auto movedBefore = moved != nullptr ? moved->getValue() : 0.0f;
+    const auto before = values();
+
+    editor.click (knob.x, knob.y, 1, { "Control_L" });
+    ASSERT_TRUE (pumpUntil ([&] { return difference (closed, awayAndShot(), box) > 10.0; })) << "the box opened";
+
+    if (! press.dragBy.isOrigin())
+        editor.drag (press.at, press.at + press.dragBy);
+    else if (press.withCtrl)
+        editor.click (press.at.x, press.at.y, 1, { "Control_L" });
+    else
+        editor.click (press.at.x, press.at.y);
+
+    const auto boxShown = [&] { return difference (closed, awayAndShot(), box) > 10.0; };
+    if (typedInto == decay)
+        EXPECT_TRUE (boxShown()) << "the box stayed";
+    else
+        EXPECT_TRUE (pumpUntil ([&] { return ! boxShown(); })) << "the box closed";
+    EXPECT_FALSE (x11::saveScreenshot (editor.screenshot(), std::string ("vst3-value-box-press-") + press.name).empty());
+
+    if (moved != nullptr)
+        EXPECT_GT (moved->getValue(), movedBefore + 0.05f) << "the drag moved " << press.moved;
+    EXPECT_EQ (values(), before) << "the press changed something else";
+
+    // All selected, a value and Return; then the ACTIVE lamp, whose switch
+    // says that the keys before it have been handled.
+    const bool activeBefore = active->getValue() >= 0.5f;
+    editor.keyToFocus ("a", { "Control_L" });
+    editor.typeToFocus ("9");
+    editor.keyToFocus ("Return");
+    const auto lamp = panelPixel (108.0f, 380.0f);
+    editor.click (lamp.x, lamp.y);
+    ASSERT_TRUE (pumpUntil ([&] { return (active->getValue() >= 0.5f) != activeBefore; }, 30000)) << "the lamp's click";
+
+    if (typedInto != nullptr)
+        EXPECT_EQ (typedInto->getCurrentValueAsText(), typedInto->getText (typedInto->getValueForText ("9"), 64))
+            << "the typing went to the box over " << press.typedInto;
+    if (typedInto != decay)
+        EXPECT_EQ (decay->getCurrentValueAsText(), decayText) << "the typing reached a closed box";
+}
+
+// Another knob dragged up or Ctrl+clicked; beside the box on its own knob;
+// the knob's legend; the panel's plain background; the top bar's empty
+// stretch between REDO and the slot keys; the box itself.
+INSTANTIATE_TEST_SUITE_P (Where, Vst3ValueBoxPress,
+                          ::testing::Values (PressWithValueBox { "AnotherKnobDragged", panelPixel (300.0f, 468.0f), { 0, -40 }, false, "Size", "" },
+                                             PressWithValueBox { "AnotherKnobCtrlClicked", panelPixel (300.0f, 468.0f), {}, true, "", "Size" },
+                                             PressWithValueBox { "ItsOwnKnobBesideTheBox", panelPixel (344.0f, 384.0f), {}, false, "", "" },
+                                             PressWithValueBox { "ItsOwnLegend", panelPixel (344.0f, 423.0f), {}, false, "", "" },
+                                             PressWithValueBox { "PanelBackground", panelPixel (144.0f, 534.0f), {}, false, "", "" },
+                                             PressWithValueBox { "TopBarEmptySpace", viewPixel (690.0f, 20.0f), {}, false, "", "" },
+                                             PressWithValueBox { "TheBoxItself", panelPixel (344.0f, 360.0f), {}, false, "", "Decay" }),
+                          [] (const ::testing::TestParamInfo<PressWithValueBox>& info) { return std::string (info.param.name); });
 
 // A saved user preset, "Old Room", with its row's menu open in the browser.
 struct Vst3RowMenu : ::testing::Test
