@@ -3,6 +3,7 @@
 #include "presets/PresetLists.h"
 #include "presets/PresetValues.h"
 #include "presets/StoredNumber.h"
+#include "services/BoundedFile.h"
 #include "services/BoundedXml.h"
 #include "services/ControlCharacters.h"
 #include "services/Log.h"
@@ -450,26 +451,16 @@ namespace
     // file holds no preset.
     std::unique_ptr<juce::XmlElement> readPresetElement (const juce::File& file)
     {
-        if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
-            return {};
-
         // A file chosen from anywhere may be a pipe, which would block the
         // reader, or a device that never ends: only regular files are read,
         // and no further than the cap, in case the file grows meanwhile.
-        std::error_code error;
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-            return {};
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return {};
-
-        juce::MemoryBlock bytes;
-        if (in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+        const auto read = zelk::support::readBoundedFile (file, kMaxPresetFileBytes);
+        if (! read.wasRead())
             return {};
 
         // An element crowded with attributes is no preset of ours: it is
         // refused before the parser would stall on it.
+        const auto& bytes = read.bytes;
         auto xml = zelk::support::parseBoundedXml (bytes.getData(), bytes.getSize(), nullptr,
                                                    { .attributes = zelk::support::kMaxXmlAttributes });
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("QUARNEPRESET"))

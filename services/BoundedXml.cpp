@@ -158,6 +158,8 @@ namespace
                     return noXml;
                 if (++attributes > limits.attributes)
                     return "has too many attributes";
+                if (++allAttributes > limits.allAttributes)
+                    return "has too many attributes in all";
                 skip (isSpace);
                 if (! accept ('='))
                     return noXml;
@@ -221,7 +223,7 @@ namespace
         std::string_view s;
         XmlLimits limits;
         std::size_t i = 0;
-        int depth = 0, elements = 0;
+        int depth = 0, elements = 0, allAttributes = 0;
     };
 }
 

@@ -28,14 +28,17 @@ namespace zelk::support
 
     // What a text may hold. The framework's settings reader adds each value
     // by looking through those it already has: a file crowded with elements
-    // costs the square of their number to read.
+    // costs the square of their number to read. Attribute names of the whole
+    // document share one pool, kept sorted as each new name goes in: many
+    // elements each with many names of their own cost the square of them all.
     struct XmlLimits
     {
         static constexpr int any = std::numeric_limits<int>::max();
 
         int depth = kMaxXmlDepth;
-        int attributes = any; // in any one element
-        int elements = any;   // in the whole document
+        int attributes = any;    // in any one element
+        int elements = any;      // in the whole document
+        int allAttributes = any; // in the whole document
     };
 
     // Why the bytes may not reach the XML parser ("not UTF-8", "nested too
@@ -52,7 +55,8 @@ namespace zelk::support
     // references to "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric
     // references to characters: all that the framework's writer makes. An
     // element with more attributes than the limits allow "has too many
-    // attributes", a document with more elements "has too many elements".
+    // attributes", a document with more elements "has too many elements",
+    // with more attributes in all "has too many attributes in all".
     juce::String checkXmlBytes (const void* data, std::size_t size, XmlLimits limits = {});
 
     // The parsed element, or null with the reason in failure (when given):

@@ -1,16 +1,16 @@
 #include "services/Settings.h"
 
+#include "services/BoundedFile.h"
 #include "services/BoundedXml.h"
 #include "services/Log.h"
 #include "services/SharedFiles.h"
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 
-#if JUCE_WINDOWS
- #include <filesystem>
-#else
+#if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
 
@@ -220,12 +220,27 @@ namespace zelk::settings
             return u;
         }
 
-        // Keeps an unreadable settings file beside the new one instead of
-        // letting the next save overwrite what it held. An empty file holds
-        // nothing worth keeping.
-        bool setAside (const juce::File& bad)
+        std::filesystem::path pathOf (const juce::File& f)
         {
-            if (! bad.exists() || bad.getSize() == 0)
+           #if JUCE_WINDOWS
+            return f.getFullPathName().toWideCharPointer();
+           #else
+            return f.getFullPathName().toStdString();
+           #endif
+        }
+
+        // Keeps an unreadable settings file beside the new one instead of
+        // letting the next save overwrite what it held. What is at the path is
+        // moved, never read nor copied: a link goes aside, not what it leads
+        // to, and a pipe or a device is never opened. An empty file holds
+        // nothing worth keeping.
+        bool setAside (const juce::File& bad, const juce::String& why)
+        {
+            std::error_code error;
+            const auto path = pathOf (bad);
+            const auto status = std::filesystem::symlink_status (path, error);
+            if (! std::filesystem::exists (status)
+                || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0))
                 return true;
 
             const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
@@ -233,15 +248,16 @@ namespace zelk::settings
                                                   + bad.getFileExtension())
                                  .getNonexistentSibling (false);
 
-            if (bad.moveFileTo (kept))
+            std::filesystem::rename (path, pathOf (kept), error);
+            if (! error)
             {
-                support::writeLogLine ("Settings: " + bad.getFileName() + " could not be read; kept as "
+                support::writeLogLine ("Settings: " + bad.getFileName() + " could not be read (" + why + "); kept as "
                                        + kept.getFileName() + ", starting from defaults");
                 return true;
             }
 
-            support::writeLogLine ("Settings: " + bad.getFileName()
-                                   + " could not be read nor moved aside; settings stay in memory only");
+            support::writeLogLine ("Settings: " + bad.getFileName() + " could not be read (" + why
+                                   + ") nor moved aside; settings stay in memory only");
             return false;
         }
 
@@ -249,16 +265,62 @@ namespace zelk::settings
         // each critical update announced), each an element of the file.
         constexpr int kMaxSettingsElements = 1024;
 
-        // The framework reads the file itself: it gets to only when the bytes
-        // pass the bounded reader's checks (malformed UTF-8 can hang it, and
-        // a file crowded with values stalls it).
-        bool isSafeToRead (const juce::File& f)
-        {
-            juce::MemoryBlock bytes;
-            if (! f.existsAsFile() || ! f.loadFileAsData (bytes))
-                return true; // nothing there, or unreadable: the framework copes
+        // Each value has its name and its text: far fewer attributes in all
+        // than a file within the byte cap could crowd in, each with a name
+        // the framework pools.
+        constexpr int kMaxSettingsAttributes = 4 * kMaxSettingsElements;
 
-            return support::checkXmlBytes (bytes.getData(), bytes.getSize(), { .elements = kMaxSettingsElements }).isEmpty();
+        // The settings file as read, once, through the gate.
+        struct Contents
+        {
+            juce::String failure; // why it was refused; empty when read or not there
+            std::unique_ptr<juce::XmlElement> xml;
+
+            bool refused() const { return failure.isNotEmpty(); }
+        };
+
+        // Only a regular file within the byte cap is read (a pipe would block
+        // us, a device never end), and its bytes reach the parser only when
+        // they pass the bounded reader's checks (malformed UTF-8 can hang it,
+        // and a file crowded with values or attributes stalls it).
+        Contents readContents (const juce::File& f)
+        {
+            auto file = support::readBoundedFile (f, kMaxFileBytes);
+            if (! file.wasRead())
+                return { file.failure, nullptr };
+
+            Contents c;
+            c.xml = support::parseBoundedXml (file.bytes.getData(), file.bytes.getSize(), &c.failure,
+                                              { .attributes = support::kMaxXmlAttributes,
+                                                .elements = kMaxSettingsElements,
+                                                .allAttributes = kMaxSettingsAttributes });
+            if (c.xml != nullptr && ! c.xml->hasTagName ("PROPERTIES"))
+            {
+                c.xml.reset();
+                c.failure = "no settings";
+            }
+            return c;
+        }
+
+        // The values are always those read through the gate: the framework
+        // reads only from the file's name, and what is there by then may no
+        // longer be what passed (another program may swap it at any time).
+        // Taken as the framework's own reader takes them.
+        void takeValues (juce::PropertiesFile& f, const Contents& contents)
+        {
+            auto& values = f.getAllProperties();
+            values.clear();
+            if (contents.xml == nullptr)
+                return;
+
+            for (auto* e : contents.xml->getChildWithTagNameIterator ("VALUE"))
+            {
+                const auto name = e->getStringAttribute ("name");
+                if (name.isNotEmpty())
+                    values.set (name, e->getFirstChildElement() != nullptr
+                                          ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                          : e->getStringAttribute ("val"));
+            }
         }
 
         std::unique_ptr<juce::PropertiesFile> makeFile()
@@ -270,22 +332,21 @@ namespace zelk::settings
 
             auto opts = options();
             const auto path = opts.getDefaultFile();
+            const auto contents = readContents (path);
 
-            std::unique_ptr<juce::PropertiesFile> f;
-            if (isSafeToRead (path))
-                f = std::make_unique<juce::PropertiesFile> (opts);
-
-            if (f == nullptr || ! f->isValidFile())
+            // Never write over a file we could not read. When it is still
+            // there, start empty, in memory only.
+            if (contents.refused() && ! setAside (path, contents.failure))
             {
-                // Never write over a file we could not read.
-                if (setAside (path))
-                    return std::make_unique<juce::PropertiesFile> (opts);
-
-                // The bad file is still there: start empty, in memory only.
                 opts.doNotSave = true;
-                f = std::make_unique<juce::PropertiesFile> (juce::File(), opts);
+                return std::make_unique<juce::PropertiesFile> (juce::File(), opts);
             }
 
+            // The framework has no way to take the bytes: it reads the file
+            // itself as it is made (under the lock, so no writer of ours has
+            // changed it), and its values give way to those read above.
+            auto f = std::make_unique<juce::PropertiesFile> (opts);
+            takeValues (*f, contents);
             return f;
         }
 
@@ -301,12 +362,13 @@ namespace zelk::settings
 
             const juce::ScopedLock values (f.getLock());
             const auto before = f.getAllProperties();
-            f.getAllProperties().clear();
 
             // Taken before reading: a change that slips in between is read again next time.
             const auto stamp = stampOf (f.getFile());
-            if (isSafeToRead (f.getFile()) && f.reload())
+            const auto contents = readContents (f.getFile());
+            if (! contents.refused())
             {
+                takeValues (f, contents);
                 knownStamp() = stamp;
 
                 // Saved at once, as every change is; once it is on disk (or the
@@ -318,7 +380,7 @@ namespace zelk::settings
             }
 
             // Someone left a broken file: keep it aside and write back what we had.
-            setAside (f.getFile());
+            setAside (f.getFile(), contents.failure);
             f.getAllProperties() = before;
             f.setNeedsToBeSaved (true);
             unsaved().keepAll (before);

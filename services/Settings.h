@@ -35,6 +35,13 @@ namespace zelk::settings
     // process's unsaved changes are made again on what it reads.
     void reloadIfChanged();
 
+    // The most of the settings file that is read: a larger file is kept
+    // aside, as a damaged one is. The product writes a few KB (a dozen values
+    // and the preset lists, a line of at most a few hundred bytes for each
+    // preset a user marks): a megabyte keeps thousands of those, and a plain
+    // read of it takes milliseconds.
+    constexpr juce::int64 kMaxFileBytes = 1024 * 1024;
+
     juce::PropertiesFile::Options options();
 
     // The folder of the settings file (the presets and logs folders lie in

@@ -110,6 +110,27 @@ TEST (BoundedXml, CountsElementsInTheWholeDocument)
     }
 }
 
+// Attributes in all count those of every element; what a quoted value, a
+// comment or CDATA holds is none.
+TEST (BoundedXml, CountsAttributesInTheWholeDocument)
+{
+    struct Case { const char* what; const char* text; const char* verdict; };
+    const Case cases[] = {
+        { "four, on three elements", "<r a='1'><e b='' c=''/><e d=''/></r>", "" },
+        { "five, on three elements", "<r a='1'><e b='' c=''/><e d='' e=''/></r>", "has too many attributes in all" },
+        { "five on one element", "<r a='' b='' c='' d='' e=''/>", "has too many attributes in all" },
+        { "attribute-like text in a value, a comment and CDATA",
+          "<r a=\" b='1' c='2'\"><!-- <e a='' b=''/> --><![CDATA[<e a='' b=''/>]]><e b='' c='' d=''/></r>", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string text (c.text);
+        EXPECT_EQ (checkXmlBytes (text.data(), text.size(), { .allAttributes = 4 }), juce::String (c.verdict)) << c.what;
+        EXPECT_EQ (checkXmlBytes (text.data(), text.size()), juce::String()) << c.what << ", with no limit";
+    }
+}
+
 // The gate and the parser read the same documents alike: whatever the gate
 // lets through at a depth, the parser reads no deeper (plus one element
 // closed by "/>"), and the documents the writer makes pass at their depth.

@@ -1,6 +1,8 @@
 #include "FailingWrites.h"
 #include "HangGuard.h"
+#include "HostileSettings.h"
 #include "ScratchHome.h"
+#include "StartFile.h"
 #include "Writers.h"
 
 #include "services/Log.h"
@@ -10,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,115 @@ namespace
         void SetUp() override { freshInstall(); }
         void TearDown() override { freshInstall(); }
     };
+
+    // Far enough that only a reader that waits for good (on a pipe nobody
+    // writes) or never ends reaches it.
+    constexpr int kStallMs = 60000;
+
+    // What a new process found in the settings file, and what its first
+    // change did (see SettingsWriter.cpp).
+    struct FirstRead
+    {
+        bool finished = false;
+        juce::String output;
+        int values = -1;
+        juce::String favourites;
+        double readUs = 0, changeUs = 0;
+        bool saved = false;
+    };
+
+    // A new process reads the settings and makes a change; beforeChange, when
+    // given, runs between the two. One that stalls is ended.
+    FirstRead firstReadInANewProcess (const std::function<void()>& beforeChange = {})
+    {
+        const auto ready = scratchHome().getChildFile ("first-read-done");
+        const auto go = scratchHome().getChildFile ("first-read-go");
+        ready.deleteFile();
+        go.deleteFile();
+
+        juce::StringArray args { QUARNE_SETTINGS_WRITER, "first-read" };
+        if (beforeChange)
+            args.addArray (juce::StringArray { ready.getFullPathName(), go.getFullPathName() });
+
+        FirstRead r;
+        juce::ChildProcess child;
+        if (! child.start (args, juce::ChildProcess::wantStdOut))
+            return r;
+
+        if (beforeChange)
+        {
+            if (! quarne::test::waitForStartFile (ready, std::chrono::milliseconds (5), kStallMs))
+            {
+                child.kill();
+                return r;
+            }
+            beforeChange();
+            go.create();
+        }
+
+        if (! child.waitForProcessToFinish (kStallMs))
+        {
+            child.kill();
+            return r;
+        }
+
+        r.output = child.readAllProcessOutput();
+        r.finished = child.getExitCode() == 0;
+        for (const auto& token : juce::StringArray::fromTokens (r.output.trim(), " ", ""))
+        {
+            const auto key = token.upToFirstOccurrenceOf ("=", false, false);
+            const auto value = token.fromFirstOccurrenceOf ("=", false, false);
+            if (key == "values") r.values = value.getIntValue();
+            if (key == "favourites") r.favourites = value;
+            if (key == "read-us") r.readUs = value.getDoubleValue();
+            if (key == "change-us") r.changeUs = value.getDoubleValue();
+            if (key == "saved") r.saved = value == "1";
+        }
+        return r;
+    }
+
+    // What a case puts at the settings file's path, kept to compare with
+    // what is found aside: its kind, and a regular file's bytes or a link's target.
+    struct Entry
+    {
+        mode_t type = 0;
+        std::string bytes;
+        juce::String target;
+
+        static Entry at (const juce::File& f)
+        {
+            Entry e { quarne::test::entryType (f), {}, {} };
+            juce::MemoryBlock block;
+            if (e.type == S_IFREG && f.loadFileAsData (block))
+                e.bytes.assign (static_cast<const char*> (block.getData()), block.getSize());
+            if (e.type == S_IFLNK)
+                e.target = f.getNativeLinkedTarget();
+            return e;
+        }
+
+        bool operator== (const Entry& other) const
+        {
+            return type == other.type && bytes == other.bytes && target == other.target;
+        }
+    };
+
+    // The file a refused case left: kept aside whole (as the entry it was, a
+    // link or a pipe moved, not read), and said so in the log.
+    void expectKeptAside (const Entry& made)
+    {
+        const auto kept = setAsideFiles();
+        ASSERT_EQ (kept.size(), 1);
+        EXPECT_TRUE (Entry::at (kept[0]) == made) << "kept whole, as it was";
+        const auto log = zelk::support::logFile().loadFileAsString();
+        EXPECT_TRUE (log.contains ("could not be read") && log.contains (kept[0].getFileName())) << log;
+    }
+
+    // Once the next save wrote it, the settings file is a good one: read only then.
+    void expectSavedAsGoodFile (const juce::String& favourites)
+    {
+        ASSERT_EQ (quarne::test::entryType (zelk::settings::file()), (mode_t) S_IFREG) << "the save wrote a file";
+        EXPECT_EQ (favouritesOnDisk(), favourites);
+    }
 }
 
 TEST_F (Settings, FileLiesInTheVendorAndProductFolderOfTheHome)
@@ -157,6 +269,95 @@ TEST_F (Settings, ACrowdedFileIsKeptAsideAtOnce)
     const auto kept = setAsideFiles();
     ASSERT_EQ (kept.size(), 1);
     EXPECT_TRUE (kept[0].loadFileAsString() == crowded) << "kept whole";
+}
+
+// A new process reads the settings file only when it is a regular file (a
+// link to one too) within the byte cap, the cap on attributes of a value and
+// those on values and attributes in all: a pipe held its reader for good,
+// a link to /dev/zero grew it without end, a crowded file took seconds at
+// every process. Anything else is kept aside, as a damaged file is, at no
+// more cost than a plain file near the cap; the defaults are read, and the
+// next save writes a good file.
+TEST_F (Settings, ANewProcessReadsOnlyWhatPassesTheGateAndKeepsTheRestAside)
+{
+    double plainUs = 0;
+    for (const auto& c : quarne::test::settingsCases())
+    {
+        SCOPED_TRACE (c.what);
+        freshInstall();
+        ASSERT_TRUE (zelk::settings::folder().createDirectory().wasOk());
+        ASSERT_TRUE (c.make (zelk::settings::file()));
+        const auto made = Entry::at (zelk::settings::file());
+
+        const auto r = firstReadInANewProcess();
+        if (! r.finished)
+        {
+            ADD_FAILURE() << "the first read stalled or failed: " << r.output;
+            continue;
+        }
+
+        if (c.read)
+        {
+            EXPECT_EQ (r.values, c.values);
+            EXPECT_EQ (r.favourites, "U:Old");
+            EXPECT_TRUE (setAsideFiles().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (r.values, 0) << "the defaults";
+            expectKeptAside (made);
+        }
+
+        EXPECT_TRUE (r.saved);
+        expectSavedAsGoodFile (c.read ? "U:Old, U:New" : "U:New");
+
+        if (plainUs == 0)
+            plainUs = r.readUs;
+        else
+            EXPECT_LE (r.readUs, 2.0 * plainUs) << "us of processor time, against " << plainUs << " for a plain file near the cap";
+    }
+}
+
+// The same holds for the fresh read that each change makes of what another
+// process saved: a file replaced meanwhile is read only through the gate; one
+// refused is kept aside and this process's values are written back.
+TEST_F (Settings, AFileReplacedWhileRunningIsReadOnlyThroughTheGate)
+{
+    double plainUs = 0;
+    for (const auto& c : quarne::test::settingsCases())
+    {
+        SCOPED_TRACE (c.what);
+        freshInstall();
+        ASSERT_TRUE (zelk::settings::folder().createDirectory().wasOk());
+        ASSERT_TRUE (zelk::settings::file().replaceWithText (juce::String (quarne::test::settingsWithValues (2))));
+
+        Entry made;
+        const auto r = firstReadInANewProcess ([&] {
+            const auto path = zelk::settings::file();
+            if (path.deleteFile() && c.make (path))
+                made = Entry::at (path);
+        });
+        ASSERT_NE (made.type, (mode_t) 0) << "the file was replaced";
+        if (! r.finished)
+        {
+            ADD_FAILURE() << "the change's read stalled or failed: " << r.output;
+            continue;
+        }
+
+        EXPECT_EQ (r.favourites, "U:Old") << "the first read";
+        if (c.read)
+            EXPECT_TRUE (setAsideFiles().isEmpty());
+        else
+            expectKeptAside (made);
+
+        EXPECT_TRUE (r.saved);
+        expectSavedAsGoodFile ("U:Old, U:New");
+
+        if (plainUs == 0)
+            plainUs = r.changeUs;
+        else
+            EXPECT_LE (r.changeUs, 2.0 * plainUs) << "us of processor time, against " << plainUs << " for a plain file near the cap";
+    }
 }
 
 TEST_F (Settings, FileBrokenWhileRunningIsKeptAsideAndOurValuesSurvive)
