@@ -10,6 +10,7 @@
 #include "kit/MenuItems.h"
 #include "kit/PresetBrowser.h"
 #include "kit/Theme.h"
+#include "kit/WindowEvents.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Settings.h"
 #include "services/SystemReport.h"
@@ -239,6 +240,11 @@ void QuarneEditor::timerCallback()
         presetFilesCheckedAt = now;
         refreshBrowserWhenPresetFilesChanged();
     }
+
+    // Last, as a key handled here may close what the editor shows: keys the
+    // window system read while a repaint waited for the screen would
+    // otherwise wait for the next event to arrive.
+    zelk::handleQueuedWindowEvents();
 }
 
 //==============================================================================

@@ -51,16 +51,36 @@ namespace
         const double busy;
     };
 
-    // Key by key to the window with the keyboard focus, the loop running
-    // for the given time after each, as a person types.
-    void typeAtPace (const x11::PrivateDisplay& screen, const juce::String& text, int millisecondsPerKey)
+    // A person typing while the host runs: one key every interval to the
+    // window with the keyboard focus, sent from the host's own loop, so that
+    // keys arrive whatever the loop is doing then.
+    struct Typist : juce::Timer
     {
-        for (auto c : text)
+        Typist (const x11::PrivateDisplay& s, const juce::String& text, int millisecondsPerKey) : screen (s)
         {
-            const auto key = c == ' ' ? juce::String ("space") : c == ',' ? juce::String ("comma") : juce::String::charToString (c);
-            x11::pressKey (screen.display(), key.toRawUTF8());
-            pumpMessages (millisecondsPerKey);
+            for (auto c : text)
+                keys.add (c == ' ' ? juce::String ("space") : c == ',' ? juce::String ("comma") : juce::String::charToString (c));
+            startTimer (millisecondsPerKey);
         }
+
+        ~Typist() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (sent < keys.size())
+                x11::pressKey (screen.display(), keys[sent++].toRawUTF8());
+        }
+
+        const x11::PrivateDisplay& screen;
+        juce::StringArray keys;
+        int sent = 0;
+    };
+
+    // Runs the host's loop until a typist has sent the whole text.
+    void typeWhileRunning (const x11::PrivateDisplay& screen, const juce::String& text)
+    {
+        Typist typist (screen, text, 60);
+        pumpUntil ([&typist] { return typist.sent == typist.keys.size(); }, 60000);
     }
 
     double processCpuSeconds()
@@ -84,6 +104,68 @@ namespace
         auto tags = juce::StringArray::fromTokens (xml != nullptr ? xml->getStringAttribute ("presetTags") : juce::String(), ",", "");
         tags.trim();
         return tags;
+    }
+}
+
+// With the preset browser open, its SAVE AS key opens the plate over it; a
+// name and two tags typed at 60 ms a key, then Return (the last tag) and
+// Return (save), save the preset under that name with those tags, in every
+// round, with nothing sent after the last Return. In half of the rounds the
+// host keeps the shared message thread busy most of the time, as a host
+// drawing its own window does, so that keys arrive while the plug-in's
+// callbacks run and repaints wait for the screen.
+TEST (Vst3Overlays, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
+{
+    QuarneOnScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    auto& editor = *s.editor;
+
+    // The name well opens the browser; its SAVE AS key at (908, 510, 124, 36).
+    const auto well = viewPixel (280.0f, 19.0f);
+    editor.click (well.x, well.y);
+    pumpMessages (400);
+    const auto saveAs = browserPixel (970.0f, 528.0f);
+    // The plate's tag field (34, 139, 412, 30) of the card at (171, 158),
+    // taken at its right end, where no chip is.
+    const auto tagField = platePixel (171.0f + 444.0f, 158.0f + 154.0f);
+
+    for (int round = 1; round <= 6; ++round)
+    {
+        const bool busyHost = round % 2 == 0;
+        SCOPED_TRACE ("round " + juce::String (round).toStdString() + (busyHost ? ", busy host" : ", quiet host"));
+        const auto name = "paced take " + juce::String (round);
+        const auto file = userPresetFile (name);
+
+        editor.click (saveAs.x, saveAs.y);
+        pumpMessages (400);
+        EXPECT_FALSE (editor.saveScreenshot ("vst3-overlays-plate-over-browser").empty());
+
+        {
+            std::unique_ptr<BusyHost> busy;
+            if (busyHost)
+                busy = std::make_unique<BusyHost> (25);
+
+            // The name box has the focus, the current name selected.
+            typeWhileRunning (s.screen, name);
+            editor.click (tagField.x, tagField.y);
+            typeWhileRunning (s.screen, "night, wide");
+            for (const char* key : { "Return", "Return" })
+            {
+                x11::pressKey (s.screen.display(), key);
+                pumpMessages (60);
+            }
+
+            // Nothing more is sent: the keys already sent must save the file.
+            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }, 30000))
+                << "no preset \"" << name << "\"; presets there: "
+                << file.getParentDirectory().findChildFiles (juce::File::findFiles, false).size();
+        }
+
+        auto tags = storedTags (file);
+        ASSERT_GE (tags.size(), 2);
+        tags.removeRange (0, tags.size() - 2);   // the current preset's own tags come first
+        EXPECT_EQ (tags, juce::StringArray ({ "night", "wide" }));
+        pumpMessages (300);
     }
 }
 
