@@ -6,9 +6,11 @@
 #include "kit/AboutCard.h"
 #include "kit/Compat.h"
 #include "kit/Dialogs.h"
+#include "kit/Drawing.h"
 #include "kit/MenuItems.h"
 #include "kit/PresetBrowser.h"
 #include "kit/Theme.h"
+#include "kit/WindowEvents.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Settings.h"
 #include "services/SystemReport.h"
@@ -88,6 +90,8 @@ QuarneEditor::QuarneEditor (QuarneProcessor& p)
     topBar.onSlot = [&platform] (int slot) { platform.selectSlot (slot); };
     panel.onControlMenu = [this] (const juce::String& parameterId) { showControlMenu (parameterId); };
     panel.onLogoClick = [this] { showQuickStart (true); };
+    // The panel's frames (meters, lamps) leave out what an overlay hides.
+    panel.coveredArea = [this] { return panelAreaCovered(); };
 
     view.addAndMakeVisible (topBar);
     view.addAndMakeVisible (panel);
@@ -236,6 +240,11 @@ void QuarneEditor::timerCallback()
         presetFilesCheckedAt = now;
         refreshBrowserWhenPresetFilesChanged();
     }
+
+    // Last, as a key handled here may close what the editor shows: keys the
+    // window system read while a repaint waited for the screen would
+    // otherwise wait for the next event to arrive.
+    zelk::handleQueuedWindowEvents();
 }
 
 //==============================================================================
@@ -446,6 +455,28 @@ void QuarneEditor::closeOverlay()
 void QuarneEditor::closeLater (std::function<void (QuarneEditor&)> f)
 {
     juce::MessageManager::callAsync (act (*this, std::move (f)));
+}
+
+juce::RectangleList<int> QuarneEditor::panelAreaCovered() const
+{
+    juce::RectangleList<int> covered;
+    const auto add = [this, &covered] (const juce::Component& c, juce::Rectangle<int> area) {
+        covered.add (zelk::wholePixelsInside (panel.getLocalArea (&c, area.toFloat())));
+    };
+
+    for (int i = view.getIndexOfChildComponent (&panel) + 1; i < view.getNumChildComponents(); ++i)
+    {
+        const auto* c = view.getChildComponent (i);
+        if (! c->isVisible())
+            continue;
+
+        if (const auto* glass = dynamic_cast<const zelk::GlassOverlay*> (c))
+            for (const auto r : glass->getOpaqueArea())
+                add (*glass, r);
+        else if (const auto* plate = dynamic_cast<const zelk::PresetMetaPlate*> (c))
+            add (*plate, plate->getOpaqueArea());
+    }
+    return covered;
 }
 
 bool QuarneEditor::passPendingStatus (const juce::String& text)

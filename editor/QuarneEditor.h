@@ -131,6 +131,8 @@ private:
     void refreshBrowserWhenPresetFilesChanged();
     // Gives the text to the one-shot status receiver; false when none waits.
     bool passPendingStatus (const juce::String& text);
+    // What the open overlay and plates hide of the panel, in its coordinates.
+    juce::RectangleList<int> panelAreaCovered() const;
 
 public:
     zelk::MenuLook menuLook;

@@ -620,6 +620,15 @@ namespace sotrand::ui
         anim.levelGlow += (juce::jlimit (0.0f, 1.0f, (out + 48.0f) / 42.0f) - anim.levelGlow) * (float) (1.0 - std::exp (-4.0 * dt));
 
         ++anim.tickCount;
-        repaint();
+        for (const auto& r : frameArea())
+            repaint (r);
+    }
+
+    juce::RectangleList<int> QuarnePanel::frameArea() const
+    {
+        juce::RectangleList<int> area (getLocalBounds());
+        if (coveredArea)
+            area.subtract (coveredArea());
+        return area;
     }
 }

@@ -97,6 +97,10 @@ namespace sotrand::ui
         std::function<void (const juce::String& parameterId)> onControlMenu;
         // A click on the logo.
         std::function<void()> onLogoClick;
+        // What of the panel something in front covers with opaque pixels
+        // (an overlay's card), in the panel's coordinates; its frames leave
+        // that out. None when empty.
+        std::function<juce::RectangleList<int>()> coveredArea;
 
         void setMidiLearnState (const juce::String& learnTargetId, Mappings mappings);
         void showValueEditor (const juce::String& parameterId);
@@ -112,6 +116,8 @@ namespace sotrand::ui
         double tickAt (double nowSeconds);
         // One animation step of dt seconds.
         void tick (double dt);
+        // What one animation step repaints: the panel, but what is covered.
+        juce::RectangleList<int> frameArea() const;
 
         void paint (juce::Graphics&) override;
         void mouseUp (const juce::MouseEvent&) override;

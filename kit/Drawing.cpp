@@ -90,6 +90,13 @@ namespace zelk
         compat::drawText (g, juce::String::fromUTF8 (glyph != nullptr ? glyph : ""), r, juce::Justification::centred, false);
     }
 
+    juce::Rectangle<int> wholePixelsInside (juce::Rectangle<float> r)
+    {
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
+                                                                      (int) std::floor (r.getRight()), (int) std::floor (r.getBottom()));
+        return inside.isEmpty() ? juce::Rectangle<int>() : inside;
+    }
+
     float sigmoid (float x, float k) { return 1.0f / (1.0f + std::exp (-x / k)); }
 
     void topBarSheen (juce::Image& image, int rows)

@@ -27,6 +27,9 @@ namespace zelk
     // A symbol (UTF-8; nothing when null) centred in r, in the symbol font at size.
     void drawGlyph (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, const char* glyph, float size);
 
+    // The largest rectangle of whole pixels inside r.
+    juce::Rectangle<int> wholePixelsInside (juce::Rectangle<float> r);
+
     // 1 / (1 + exp(-x / k)).
     float sigmoid (float x, float k);
 

@@ -17,6 +17,7 @@ namespace zelk
         : content (std::move (c)), contentSize (size), onClose (std::move (close))
     {
         backdrop = frostedBackdrop (parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f));
+        backdropOpaque = opaquePart (backdrop);
 
         if (content != nullptr)
             addAndMakeVisible (*content);
@@ -41,6 +42,12 @@ namespace zelk
             content->setBounds (contentArea);
 
         closeButton.setBounds (contentArea.getX() + cw - 42, contentArea.getY() + 14, kCloseKeySize, kCloseKeySize);
+
+        // The card but its rounded corners, where the glass is opaque.
+        opaqueArea.clear();
+        opaqueArea.add (contentArea.reduced (juce::roundToInt (kCardCorner), 1));
+        opaqueArea.add (contentArea.reduced (1, juce::roundToInt (kCardCorner)));
+        opaqueArea.clipTo (opaqueWhenStretched (backdropOpaque, { backdrop.getWidth(), backdrop.getHeight() }, getWidth(), getHeight()));
     }
 
     void GlassOverlay::mouseDown (const juce::MouseEvent& e)
@@ -73,7 +80,7 @@ namespace zelk
         juce::Path p;
         p.addRoundedRectangle (card, kCardCorner);
 
-        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 115), 30, { 0, 8 }).drawForPath (g, p);
+        shadows.drawForPath (g, juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 115), 30, { 0, 8 }), p);
 
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ShadowCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -31,6 +33,10 @@ namespace zelk
         juce::Button& getCloseButton() noexcept { return closeButton; }
         // The blurred quarter-size snapshot of the parent; invalid when none was taken.
         const juce::Image& getBackdrop() const noexcept { return backdrop; }
+        // Where the card hides what is behind the overlay: its opaque glass
+        // but the rounded corners. Nothing behind needs to be drawn again
+        // there. Empty when no opaque backdrop was taken.
+        const juce::RectangleList<int>& getOpaqueArea() const noexcept { return opaqueArea; }
 
         class CloseButton : public juce::Button
         {
@@ -41,9 +47,12 @@ namespace zelk
 
     private:
         juce::Image backdrop;
+        ShadowCache shadows;   // the card's, blurred once per card size
         std::unique_ptr<juce::Component> content;
         juce::Point<int> contentSize;
         juce::Rectangle<int> contentArea;
+        juce::RectangleList<int> opaqueArea;
+        juce::Rectangle<int> backdropOpaque;   // in the backdrop's pixels
         CloseButton closeButton;
 
     public:

@@ -1,5 +1,6 @@
 #include "kit/ImageFilters.h"
 
+#include <cmath>
 #include <vector>
 
 namespace zelk
@@ -102,6 +103,47 @@ namespace zelk
 
         for (int x = 0; x < w; ++x)
             blurLine (data.getPixelPointer (x, 0), h, data.lineStride, scratch);
+    }
+
+    juce::Rectangle<int> opaquePart (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return {};
+
+        const int w = image.getWidth(), h = image.getHeight();
+        if (! image.hasAlphaChannel())
+            return image.getBounds();
+
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        const auto opaque = [&data] (int x, int y) { return data.getPixelColour (x, y).getAlpha() == 255; };
+        int x0 = 0, x1 = w, y0 = 0, y1 = h;
+        while (x0 < w && ! opaque (x0, h / 2)) ++x0;
+        while (x1 > x0 && ! opaque (x1 - 1, h / 2)) --x1;
+        while (y0 < h && ! opaque (w / 2, y0)) ++y0;
+        while (y1 > y0 && ! opaque (w / 2, y1 - 1)) --y1;
+
+        const auto part = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1);
+        if (part.isEmpty())
+            return {};
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            for (int x = part.getX(); x < part.getRight(); ++x)
+                if (! opaque (x, y))
+                    return {};
+        return part;
+    }
+
+    juce::Rectangle<int> opaqueWhenStretched (juce::Rectangle<int> part, juce::Point<int> imageSize, int width, int height)
+    {
+        const auto inner = part.reduced (1);
+        if (inner.isEmpty() || imageSize.x < 1 || imageSize.y < 1)
+            return {};
+
+        // Image pixel i covers [i, i + 1) x scale of the target.
+        const double sx = (double) width / imageSize.x, sy = (double) height / imageSize.y;
+        const auto target = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inner.getX() * sx), (int) std::ceil (inner.getY() * sy),
+                                                                      (int) std::floor (inner.getRight() * sx), (int) std::floor (inner.getBottom() * sy));
+        return target.isEmpty() ? juce::Rectangle<int>() : target;
     }
 
     juce::Image frostedBackdrop (const juce::Image& snapshot)

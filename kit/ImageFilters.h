@@ -16,6 +16,16 @@ namespace zelk
     // that are not four bytes per pixel are left alone.
     void blurImage (juce::Image& image);
 
+    // The rectangle of the image whose pixels are all fully opaque, spanned
+    // by the opaque run through its middle row and column; empty when it has
+    // none (or holds a pixel that is not). The whole image when it has no alpha.
+    juce::Rectangle<int> opaquePart (const juce::Image& image);
+
+    // Where an image of the given size with that opaque part, stretched over
+    // width x height, shows only opaque pixels, in whole target pixels: less
+    // the pixel at the part's edge that resampling blends with the one beyond.
+    juce::Rectangle<int> opaqueWhenStretched (juce::Rectangle<int> part, juce::Point<int> imageSize, int width, int height);
+
     // A quarter-size, thrice-blurred copy: what the glass shows of the window
     // behind it. Invalid for an invalid image.
     juce::Image frostedBackdrop (const juce::Image& snapshot);

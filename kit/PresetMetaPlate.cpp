@@ -3,6 +3,7 @@
 #include "kit/Compat.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
+#include "kit/ImageFilters.h"
 #include "kit/KeyboardFocus.h"
 #include "kit/Theme.h"
 
@@ -61,17 +62,18 @@ namespace zelk
             compat::drawText (g, text, area, justification, false);
         }
 
-        void drawPlateKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool hovered, bool primary)
+        void drawPlateKey (juce::Graphics& g, ShadowCache& shadows, juce::Rectangle<float> r, const juce::String& text,
+                           bool hovered, bool primary)
         {
             juce::Path shape;
             shape.addRoundedRectangle (r, 5.0f);
-            drawShadow (g, shape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 0.0f, 2.0f, 6.0f);
+            shadows.drawShadow (g, shape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 0.0f, 2.0f, 6.0f);
 
             const float lift = hovered ? 0.06f : 0.0f;
             g.setGradientFill (juce::ColourGradient (kThemeLine.withAlpha (0.04f + lift), 0.0f, r.getY(),
                                                      kThemeLine.withAlpha (0.16f + lift), 0.0f, r.getBottom(), false));
             g.fillPath (shape);
-            drawInnerShadow (g, shape, kThemeLine.withAlpha ((juce::uint8) 0x40), 0.0f, 1.0f, 0.0f);
+            shadows.drawInnerShadow (g, shape, kThemeLine.withAlpha ((juce::uint8) 0x40), 0.0f, 1.0f, 0.0f);
 
             g.setColour (primary ? kThemeAccent.withAlpha ((juce::uint8) 0x73) : kThemeLine.withAlpha ((juce::uint8) 0x2e));
             g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, r.getWidth() - 1.0f, r.getHeight() - 1.0f, 5.0f, 1.0f);
@@ -300,7 +302,8 @@ namespace zelk
 
     PresetMetaPlate::PresetMetaPlate (juce::Image b, juce::String t, bool n, const Values& values, Options o,
                                       std::function<void (const Values&)> save)
-        : backdrop (std::move (b)), title (std::move (t)), isNew (n), options (std::move (o)), onSave (std::move (save))
+        : backdrop (std::move (b)), backdropOpaque (opaquePart (backdrop)), title (std::move (t)), isNew (n),
+          options (std::move (o)), onSave (std::move (save))
     {
         setWantsKeyboardFocus (true);
         // A click on the plate leaves the keyboard focus where it is: the tag
@@ -535,6 +538,7 @@ namespace zelk
         nameBox.setBounds (o.x + 35, o.y + 82, 248, 28);
         descriptionBox.setBounds (o.x + 35, o.y + 198, 410, 28);
         tagBox.setBounds (currentTagRow().trailing.toNearestInt());
+        opaqueArea = opaqueWhenStretched (backdropOpaque, { backdrop.getWidth(), backdrop.getHeight() }, getWidth(), getHeight());
     }
 
     bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
@@ -665,14 +669,14 @@ namespace zelk
     }
 
     //==============================================================================
-    void PresetMetaPlate::paintField (juce::Graphics& g, juce::Rectangle<int> field, bool focused) const
+    void PresetMetaPlate::paintField (juce::Graphics& g, juce::Rectangle<int> field, bool focused)
     {
         const auto r = field.toFloat();
         juce::Path shape;
         shape.addRoundedRectangle (r, 5.0f);
         g.setColour (kCardInk.withAlpha ((juce::uint8) 0x8c));
         g.fillPath (shape);
-        drawInnerShadow (g, shape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 0.0f, 1.0f, 3.0f);
+        shadows.drawInnerShadow (g, shape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 0.0f, 1.0f, 3.0f);
 
         if (focused)
         {
@@ -752,7 +756,7 @@ namespace zelk
         // 2. The card: shadow, then inside its clip the backdrop, its tint, a sheen and fine lines.
         juce::Path cardShape;
         cardShape.addRoundedRectangle (card, 10.0f);
-        drawShadow (g, cardShape, juce::Colours::black.withAlpha (0.73f), 0.0f, 18.0f, 40.0f);
+        shadows.drawShadow (g, cardShape, juce::Colours::black.withAlpha (0.73f), 0.0f, 18.0f, 40.0f);
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (cardShape);
@@ -769,7 +773,7 @@ namespace zelk
         }
 
         // 3. Edges.
-        drawInnerShadow (g, cardShape, kThemeLine.withAlpha (0.28f), 0.0f, 1.0f, 0.0f);
+        shadows.drawInnerShadow (g, cardShape, kThemeLine.withAlpha (0.28f), 0.0f, 1.0f, 0.0f);
         g.setColour (kThemeLine.withAlpha (0.12f));
         g.drawRoundedRectangle (cx + 1.5f, cy + 1.5f, 477.0f, 293.0f, 9.0f, 1.0f);
         g.setColour (juce::Colours::black.withAlpha (0.6f));
@@ -830,7 +834,7 @@ namespace zelk
         paintTagRow (g);
 
         // 10. Keys.
-        drawPlateKey (g, cancelKeyBounds().toFloat(), "CANCEL", hover == 2, false);
-        drawPlateKey (g, saveKeyBounds().toFloat(), "SAVE", hover == 1, true);
+        drawPlateKey (g, shadows, cancelKeyBounds().toFloat(), "CANCEL", hover == 2, false);
+        drawPlateKey (g, shadows, saveKeyBounds().toFloat(), "SAVE", hover == 1, true);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ShadowCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -119,6 +121,9 @@ namespace zelk
         bool isClosing() const noexcept { return closing; }
         int getHover() const noexcept { return hover; }
         const juce::Image& getBackdrop() const noexcept { return backdrop; }
+        // Where the plate hides what is behind it: all but the edge where its
+        // blurred backdrop fades out. Nothing behind needs to be drawn again there.
+        juce::Rectangle<int> getOpaqueArea() const noexcept { return opaqueArea; }
 
         void paint (juce::Graphics& g) override;
         void resized() override;
@@ -141,11 +146,14 @@ namespace zelk
         void commit();
         void startAddingTag();
         int hoverAt (juce::Point<float> p) const;
-        void paintField (juce::Graphics& g, juce::Rectangle<int> field, bool focused) const;
+        void paintField (juce::Graphics& g, juce::Rectangle<int> field, bool focused);
         void paintTagRow (juce::Graphics& g) const;
 
         juce::Component::SafePointer<juce::Component> host;
         juce::Image backdrop;
+        juce::Rectangle<int> opaqueArea;
+        juce::Rectangle<int> backdropOpaque;   // in the backdrop's pixels
+        ShadowCache shadows;   // the card's, its fields' and its keys', blurred once
         juce::String title;
         bool isNew;
         Options options;

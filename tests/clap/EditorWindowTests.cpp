@@ -1,11 +1,19 @@
 // QUARNE's own editor window through clap.gui: its designed size and
-// proportions, a size it picks itself reaching the host, and closing it with
-// its posted work still waiting.
+// proportions, a size it picks itself reaching the host, closing it with its
+// posted work still waiting, and keys typed at a person's pace into its
+// overlays.
 
 #include "EditorSettings.h"
 #include "EmbeddedGui.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace clap_test;
 
@@ -121,5 +129,69 @@ TEST (ClapEditorWindow, DestroyedWithItsPostedWorkPending)
         x11::destroyWindow (s.display.display(), parent);
     }
 
+    expectCleanHost (host);
+}
+
+// With the preset browser open, its SAVE AS key opens the plate over it; a
+// name and two tags typed at 60 ms a key, then Return (the last tag) and
+// Return (save), save the preset under that name with those tags, in every
+// round, with nothing sent after the last Return.
+TEST (ClapEditorWindow, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
+{
+    GuiScreen s (1366, 768);
+    ASSERT_TRUE (s.ready());
+    Host host;
+    ASSERT_TRUE (host.create (s.library));
+    EmbeddedEditor editor (host, s.display);
+    ASSERT_TRUE (editor.open());
+    ASSERT_EQ (editor.size(), std::make_pair (866, 646));
+
+    // Editor pixels at 100 %: the view is shown at 0.95; the browser's
+    // content sits at (16, 172) of the overlay, shown at 888 / 1180 of the
+    // view; the plate is laid out at 0.9 of the view.
+    const auto view = [] (double x, double y) { return std::make_pair ((int) std::lround (x * 0.95), (int) std::lround (y * 0.95)); };
+    const double e = 888.0 / 1180.0;
+    const auto well = view (280.0, 19.0);
+    const auto saveAs = view ((16.0 + 970.0) * e, (172.0 + 528.0) * e);   // the browser's SAVE AS key
+    const auto tagField = view ((171.0 + 444.0) / 0.9, (158.0 + 154.0) / 0.9);
+    const auto presets = std::filesystem::path (std::getenv ("HOME")) / "Zelk DSP" / "QUARNE" / "Presets";
+
+    const auto typeAtPace = [&] (const std::string& text) {
+        for (char c : text)
+        {
+            const std::string key = c == ' ' ? "space" : c == ',' ? "comma" : std::string (1, c);
+            x11::pressKey (s.display.display(), key.c_str());
+            host.pump (60ms);
+        }
+    };
+
+    editor.click (well.first, well.second);
+    editor.settle (400);
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto name = "clap take " + std::to_string (round);
+        const auto file = presets / (name + ".quarne");
+
+        editor.click (saveAs.first, saveAs.second);
+        editor.settle (400);
+        x11::focus (s.display.display(), editor.child());
+        typeAtPace (name);
+        editor.click (tagField.first, tagField.second);
+        typeAtPace ("night, wide");
+        x11::pressKey (s.display.display(), "Return");
+        host.pump (60ms);
+        x11::pressKey (s.display.display(), "Return");
+
+        ASSERT_TRUE (host.pumpUntil ([&file] { return std::filesystem::exists (file); }, 30000ms))
+            << "no preset \"" << name << "\"";
+        std::ifstream in (file);
+        const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        EXPECT_NE (text.find ("night, wide\""), std::string::npos) << text.substr (0, 400);
+        editor.settle (300);
+    }
+    EXPECT_FALSE (editor.saveScreenshot ("clap-editor-browser-after-saves").empty());
+
+    editor.gui->destroy (host.plugin);
     expectCleanHost (host);
 }

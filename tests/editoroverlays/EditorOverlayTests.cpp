@@ -488,3 +488,91 @@ TEST (EditorOverlays, TheOpenBrowserFollowsPresetFilesChangedElsewhere)
     }
     folder.deleteRecursively();
 }
+
+//==============================================================================
+namespace
+{
+    // The editor painted at the scale, whole or only where the panel's next
+    // frame repaints (over what the image holds), as its window paints it.
+    void paintEditor (QuarneEditor& e, juce::Image& image, float scale, bool onlyTheFrame)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (onlyTheFrame)
+        {
+            juce::RectangleList<int> frame;
+            for (const auto& r : e.panel.frameArea())
+                frame.add (e.getLocalArea (&e.panel, r.toFloat()).getSmallestIntegerContainer());
+            g.reduceClipRegion (frame);
+        }
+        e.paintEntireComponent (g, true);
+    }
+
+    int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()));
+            }
+        return largest;
+    }
+}
+
+// The panel moves at 30 Hz behind an open overlay, and its frames leave out
+// what the overlay's card (or the plate) hides. Whatever changes on the
+// panel, the window painted only where a frame repaints shows what a paint
+// of the whole shows: nothing left out could have changed.
+TEST (EditorOverlays, WhatAnOverlayHidesNeedsNoRepaintWhenThePanelMoves)
+{
+    // Around a glass card the panel shows, dimmed; the plate shows only a
+    // blurred picture of it, taken when it opened.
+    const struct { const char* kind; std::function<void (QuarneEditor&)> open; bool panelShows; } cases[] {
+        { "browser", [] (QuarneEditor& e) { e.showPresetBrowser (true); }, true },
+        { "plate", [] (QuarneEditor& e) { e.showSaveAs(); }, false },
+        { "plate over the browser", [] (QuarneEditor& e) { e.showPresetBrowser (true); e.showSaveAs(); }, false },
+        { "about", [] (QuarneEditor& e) { e.showAbout(); }, true },
+        { "quick start", [] (QuarneEditor& e) { e.showQuickStart (true); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (c.kind) + " at " + juce::String (scale));
+            Rig rig;
+            c.open (rig.e());
+            pump();
+            juce::RectangleList<int> left (rig.e().panel.getLocalBounds());
+            left.subtract (rig.e().panel.frameArea());
+            EXPECT_FALSE (left.isEmpty()) << "the frames leave out what the overlay hides";
+
+            juce::Image framed (juce::Image::RGB, juce::roundToInt ((float) rig.e().getWidth() * scale),
+                                juce::roundToInt ((float) rig.e().getHeight() * scale), true, juce::SoftwareImageType());
+            paintEditor (rig.e(), framed, scale, false);
+            const auto before = framed.createCopy();
+
+            // Lamps off, meters up, knobs elsewhere.
+            for (const char* id : { "bypass", "decay", "mix", "size" })
+                if (auto* p = rig.e().processor.parameters.getParameter (id))
+                    p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+            for (auto& peak : rig.e().processor.meterPeaks)
+                peak = 1.0f;
+            for (int i = 0; i < 10; ++i)
+                rig.e().panel.tick (1.0 / 30.0);
+
+            paintEditor (rig.e(), framed, scale, true);
+            auto whole = framed.createCopy();
+            paintEditor (rig.e(), whole, scale, false);
+
+            if (c.panelShows)
+            {
+                EXPECT_GT (largestDifference (before, whole), 40) << "the panel shows its changes around the card";
+            }
+            EXPECT_LE (largestDifference (framed, whole), 1);
+        }
+    }
+}

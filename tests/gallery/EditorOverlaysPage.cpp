@@ -1,5 +1,6 @@
 // The editor at 100 % with each of its overlays open over the panel: the
-// preset browser, the about card, the quick start, and the metadata plate.
+// preset browser (alone and under the SAVE AS plate), the about card, the
+// quick start, and the metadata plate.
 #include "GalleryPage.h"
 
 #include "editor/QuarneEditor.h"
@@ -27,6 +28,10 @@ namespace quarne::gallery
 
             editor.showPresetBrowser (true);
             shoot (editor, folder, "editor-browser");
+            editor.showSaveAs();
+            shoot (editor, folder, "editor-browser-plate");
+            // The plate is the view's top child, and belongs to itself.
+            delete dynamic_cast<zelk::PresetMetaPlate*> (editor.view.getChildComponent (editor.view.getNumChildComponents() - 1));
             editor.showAbout();
             shoot (editor, folder, "editor-about");
             editor.showQuickStart (true);

@@ -43,7 +43,7 @@ namespace
 
 //==============================================================================
 
-PrivateDisplay::PrivateDisplay (int w, int h)
+PrivateDisplay::PrivateDisplay (int w, int h, bool sharedMemory)
     : screenWidth (w), screenHeight (h)
 {
     XSetErrorHandler (ignoreErrors);
@@ -65,6 +65,13 @@ PrivateDisplay::PrivateDisplay (int w, int h)
     const auto fd = std::to_string (ready[1]);
     const auto parent = ::getpid();
 
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<const char*> args { kServer, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                    "-nolisten", "tcp", "-noreset" };
+    if (! sharedMemory)
+        args.insert (args.end(), { "-extension", "MIT-SHM" });
+    args.push_back (nullptr);
+
     serverPid = ::fork();
     if (serverPid == 0)
     {
@@ -77,8 +84,7 @@ PrivateDisplay::PrivateDisplay (int w, int h)
         const int null = ::open ("/dev/null", O_RDWR);
         ::dup2 (null, 1);
         ::dup2 (null, 2);
-        ::execl (kServer, kServer, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
+        ::execv (kServer, const_cast<char* const*> (args.data()));
         ::_exit (127);
     }
 
@@ -148,7 +154,7 @@ double Pixels::varied() const noexcept
     std::size_t different = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            different += at (x, y) != first ? 1 : 0;
+            different += at (x, y) != first ? 1u : 0u;
 
     return static_cast<double> (different) / (static_cast<double> (width) * height);
 }

@@ -29,10 +29,12 @@ using Window = unsigned long;
 // until destruction: make it before anything in the process opens a window,
 // since an X client (JUCE among them) keeps the display it first opened.
 // The server has no window manager: a window stays where it is created.
+// Without shared memory its clients draw with plain image requests, which
+// bring no completion events back.
 class PrivateDisplay
 {
 public:
-    PrivateDisplay (int width = 1280, int height = 1024);
+    PrivateDisplay (int width = 1280, int height = 1024, bool sharedMemory = true);
     ~PrivateDisplay();
 
     bool started() const noexcept { return connection != nullptr; }

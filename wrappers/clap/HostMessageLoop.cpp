@@ -1,5 +1,7 @@
 #include "HostMessageLoop.h"
 
+#include "kit/WindowEvents.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -93,6 +95,10 @@ void HostMessageLoop::dispatchPending()
     for (int i = 0; i < 256 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+
+    // A repaint may have read the display's events into its client library's
+    // queue: the connection then stays quiet, and no descriptor says they wait.
+    zelk::handleQueuedWindowEvents();
 
     dispatching = false;
 }
