@@ -56,14 +56,20 @@ namespace zelk
         fillOrBlur (g, moved, colour, radius);
     }
 
-    void drawInnerShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float radius)
+    juce::Path innerShadowRing (const juce::Path& path, float dx, float dy, float radius)
     {
-        auto margin = std::abs (dx) + 2.0f * radius + std::abs (dy) + 4.0f;
+        const auto margin = std::abs (dx) + 2.0f * radius + std::abs (dy) + 4.0f;
         juce::Path ring;
         ring.addRectangle (path.getBounds().expanded (margin));
         ring.addPath (path);
         ring.setUsingNonZeroWinding (false);
         ring.applyTransform (juce::AffineTransform::translation (dx, dy));
+        return ring;
+    }
+
+    void drawInnerShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float radius)
+    {
+        const auto ring = innerShadowRing (path, dx, dy, radius);
 
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (path);

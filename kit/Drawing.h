@@ -16,6 +16,10 @@ namespace zelk
     // The path moved by (dx, dy), filled hard when radius <= 0.5, else blurred.
     void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float radius);
 
+    // The frame around the path, moved by (dx, dy), wide enough for the blur:
+    // blurred and clipped to the path, it is the path's inner shadow.
+    juce::Path innerShadowRing (const juce::Path& path, float dx, float dy, float radius);
+
     // A shadow that falls inside the path, cast by its edge moved by (dx, dy).
     void drawInnerShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float radius);
 

@@ -1,5 +1,7 @@
 #include "kit/ShadowCache.h"
 
+#include "kit/Drawing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,12 +63,7 @@ namespace zelk
 
     void ShadowCache::drawInnerShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float dx, float dy, float radius)
     {
-        auto margin = std::abs (dx) + 2.0f * radius + std::abs (dy) + 4.0f;
-        juce::Path ring;
-        ring.addRectangle (path.getBounds().expanded (margin));
-        ring.addPath (path);
-        ring.setUsingNonZeroWinding (false);
-        ring.applyTransform (juce::AffineTransform::translation (dx, dy));
+        const auto ring = innerShadowRing (path, dx, dy, radius);
 
         // The blur reaches only as far past the clip as juce::DropShadow
         // lets it: the mask depends on the clip's bounds, which a paint of
