@@ -1135,11 +1135,11 @@ TEST_F (QuarneClap, HostileXmlStatesAreRefusedAtOnce)
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto hostile = edited (good, [&] (std::string& xml) { xml = h.text; });
-        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, quarne::test::kHangLimit))
             continue;
 
         bool loaded = true;
-        const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, quarne::test::kHangLimit);
         EXPECT_FALSE (loaded) << h.what;
         EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
     }

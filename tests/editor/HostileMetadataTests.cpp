@@ -434,7 +434,7 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
 
         // Read alone first, as the browser reads it: a file that the reader
         // does not survive fails here and goes, and the rest runs.
-        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, quarne::test::kHangLimit))
             file.deleteFile();
     }
     presets::Preset good;
@@ -443,10 +443,10 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     ASSERT_TRUE (presets::writePresetFile (presets::fileForName ("Good"), good));
 
     Rig rig;
-    EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, "browser opens", std::chrono::seconds (10))
+    EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, "browser opens", quarne::test::kHangLimit)
                    .count(), kBudgetMs);
     auto& b = *rig.e().browser;
-    EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, "browser refresh", std::chrono::seconds (10)).count(), kBudgetMs);
+    EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, "browser refresh", quarne::test::kHangLimit).count(), kBudgetMs);
     saveShot (b, "hostile-xml-browser");
     rig.e().closeOverlay();
 
@@ -454,7 +454,7 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     {
         bool loaded = true;
         EXPECT_LT (timedCall ([&] { loaded = rig.platform().loadUserPreset ("Hostile " + juce::String ((int) i)); }, table[i].what,
-                              std::chrono::seconds (10)).count(), kBudgetMs) << table[i].what;
+                              quarne::test::kHangLimit).count(), kBudgetMs) << table[i].what;
         EXPECT_FALSE (loaded) << table[i].what;
         EXPECT_EQ (rig.platform().currentName(), "Init") << table[i].what;
     }

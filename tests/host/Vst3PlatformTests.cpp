@@ -400,10 +400,10 @@ TEST (Vst3State, HostileXmlReturnsAtOnceAndChangesNothing)
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto bytes = quarne::test::stateContainer (0x21324356, (juce::uint32) h.text.size(), h.text);
-        if (! quarne::test::survivesInChild ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { restoreBytes (*p, bytes); }, h.what, quarne::test::kHangLimit))
             continue;
 
-        const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, h.what, quarne::test::kHangLimit);
         EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
         EXPECT_EQ (stateBytes (*p), before) << h.what;
     }

@@ -365,9 +365,9 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         const auto file = folder.getChildFile (juce::File::createLegalFileName (c.name));
         c.write (file);
         // The reading alone, as the dialog's flow reads the file.
-        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, quarne::test::kHangLimit))
             continue;
-        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, std::chrono::seconds (10));
+        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, quarne::test::kHangLimit);
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");
         EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ("OK"));

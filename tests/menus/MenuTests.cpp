@@ -331,7 +331,7 @@ TEST (MainMenu, OpeningNeverWaitsForTheDesktopAndItsAnswerOutlivesTheEditor)
             { "Show in folder", [&] { sotrand::ui::presetCallbacks (rig->processor).showInFolder (row); } },
         };
         for (const auto& [pickName, pick] : picks)
-            quarne::test::timedCall (pick, pickName, std::chrono::seconds (20));
+            quarne::test::timedCall (pick, pickName, quarne::test::kHangLimit);
 
         ASSERT_TRUE (standIn.waitForStarts (4));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (600);

@@ -166,7 +166,7 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
         if (c.missing)
             zelk::desktopOpenerSettings().program = root.getChildFile ("no-such-opener").getFullPathName();
 
-        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", std::chrono::seconds (20));
+        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", quarne::test::kHangLimit);
         EXPECT_TRUE (pagesOpened.isEmpty()) << "nothing is decided before the desktop answers";
 
         if (c.runsPastAnswer)

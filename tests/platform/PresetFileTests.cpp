@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 namespace presets = sotrand::presets;
 
@@ -39,7 +38,7 @@ namespace
             Announcements a;
             rig.platform.broadcaster.addChangeListener (&a);
             fn();
-            runLoop (20);
+            EXPECT_TRUE (quarne::test::deliverPosted());
             rig.platform.broadcaster.removeChangeListener (&a);
             return a.count;
         }
@@ -360,7 +359,7 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
                        juce::var ((double) rig.processor.getRawValue ("decay")));
         }
 
-        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
+        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }));
     }
     outsideFolder().deleteRecursively();
 }

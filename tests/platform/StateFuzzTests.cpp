@@ -67,12 +67,11 @@ namespace
 
     // A hang ends the process (HangGuard); a load slower than this fails.
     constexpr double kLoadBoundMs = 1000.0;
-    constexpr auto kHangLimit = std::chrono::seconds (10);
 
     template <typename Fn>
     void boundedLoad (Fn&& load, const juce::MemoryBlock& input)
     {
-        const auto took = quarne::test::timedCall (load, "load of " + input.toBase64Encoding().toStdString(), kHangLimit);
+        const auto took = quarne::test::timedCall (load, "load of " + input.toBase64Encoding().toStdString(), quarne::test::kHangLimit);
         EXPECT_LT (took.count(), kLoadBoundMs) << input.toBase64Encoding();
     }
 

@@ -11,7 +11,6 @@
 #include <thread>
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 
 namespace
@@ -205,7 +204,7 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
         });
         EXPECT_LT (took.count(), 250.0) << c.what << ": processor time in ms";
         EXPECT_LT (memory, 32.0) << c.what << ": peak memory growth in MB";
-        runLoop (30);
+        ASSERT_TRUE (quarne::test::deliverPosted()) << c.what;
 
         EXPECT_EQ (save (rig), before) << c.what;
         EXPECT_EQ (rig.platform.currentName(), "Init") << c.what << ": the program change was cancelled";
@@ -391,7 +390,7 @@ TEST (HostState, ARestoreFromAHostThreadIsInPlaceWhenTheCallReturns)
         programAtReturn = rig.processor.getCurrentProgram();
         done = true;
     });
-    EXPECT_TRUE (waitFor ([&] { return done.load(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return done.load(); }));
     host.join();
 
     EXPECT_NEAR (decayAtReturn, 8.0f, 1e-4f);
@@ -532,7 +531,7 @@ TEST (HostState, TheLargestStatesThisBuildWritesRestoreToThemselves)
         out << "<QUARNEPRESET decay=\"3\"/>";
     }
     ASSERT_TRUE (rig.platform.loadUserPreset (longestUserName));
-    ASSERT_TRUE (waitFor ([&] { return rig.platform.currentName() == longestUserName; }, 2000));
+    ASSERT_TRUE (waitFor ([&] { return rig.platform.currentName() == longestUserName; }));
 
     // Every parameter at a value with a long text, and a scale.
     for (size_t i = 0; i < kParameterIds.size(); ++i)

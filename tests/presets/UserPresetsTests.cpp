@@ -240,11 +240,11 @@ TEST_F (UserPresets, HostileXmlReadsAsNoPresetAtOnce)
         const auto f = folder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
         ASSERT_TRUE (f.replaceWithData (h.text.data(), h.text.size())) << h.what;
         ASSERT_LT (f.getSize(), kMaxPresetFileBytes) << h.what;
-        if (! quarne::test::survivesInChild ([&] { readPresetFile (f); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { readPresetFile (f); }, h.what, quarne::test::kHangLimit))
             continue;
 
         std::optional<Preset> read;
-        const auto took = quarne::test::timedCall ([&] { read = readPresetFile (f); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::timedCall ([&] { read = readPresetFile (f); }, h.what, quarne::test::kHangLimit);
         EXPECT_FALSE (read.has_value()) << h.what;
         EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
     }
@@ -829,7 +829,7 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
             read = readPresetFile (f);
             renamed = renamePreset ("Crowded", "Renamed");
             edited = updatePresetMeta (renamed.isEmpty() ? "Crowded" : "Renamed", {});
-        }, c.what, std::chrono::seconds (10));
+        }, c.what, quarne::test::kHangLimit);
 
         EXPECT_EQ (read.has_value(), c.isPreset);
         EXPECT_EQ (renamed.isNotEmpty(), c.isPreset);

@@ -244,12 +244,12 @@ TEST (BoundedXml, HostileDocumentsAreRefusedAtOnce)
 {
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\""))
     {
-        if (! quarne::test::survivesInChild ([&] { parse (h.text); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { parse (h.text); }, h.what, quarne::test::kHangLimit))
             continue;
 
         juce::String failure;
         std::unique_ptr<juce::XmlElement> xml;
-        const auto took = quarne::test::timedCall ([&] { xml = parse (h.text, &failure); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::timedCall ([&] { xml = parse (h.text, &failure); }, h.what, quarne::test::kHangLimit);
         EXPECT_EQ (xml, nullptr) << h.what;
         EXPECT_TRUE (failure.isNotEmpty()) << h.what;
         EXPECT_LT (took.count(), 100.0) << h.what;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace quarne::test
 {
     template <typename Fn>
     std::chrono::duration<double, std::milli> timedCall (Fn&& fn, const std::string& what,
-                                                         std::chrono::milliseconds hangLimit = std::chrono::seconds (20))
+                                                         std::chrono::milliseconds hangLimit = kHangLimit)
     {
         std::mutex m;
         std::condition_variable cv;
