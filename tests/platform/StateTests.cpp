@@ -72,6 +72,16 @@ namespace
         return s + close;
     }
 
+    // What restoring a state at the limit that holds the plainest markup
+    // (empty elements) costs in this run: the cost states are measured against.
+    double plainCostAtTheLimit (const juce::MemoryBlock& saved)
+    {
+        Rig rig;
+        const auto plain = grownState (saved, emptyElements (kLimit - saved.getSize()));
+        return quarne::test::plainCostMs ([&] { rig.processor.setStateInformation (plain.getData(), (int) plain.getSize()); },
+                                          "empty elements up to the limit", 3);
+    }
+
     void expectAllParametersSane (Rig& rig)
     {
         for (auto* p : rig.processor.getParameters())
@@ -189,6 +199,8 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
                                                                 [] (int i) { return " k" + std::to_string (i) + "=\"\""; }, "/>")) },
     };
 
+    const auto plainMs = plainCostAtTheLimit (saved);
+
     for (const auto& c : cases)
     {
         Rig rig;
@@ -202,7 +214,7 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
         {
             took = quarne::test::timedCall ([&] { rig.processor.setStateInformation (c.data.getData(), (int) c.data.getSize()); }, c.what);
         });
-        EXPECT_LT (took.count(), 250.0) << c.what << ": processor time in ms";
+        EXPECT_LT (took.count(), 15.0 * plainMs) << c.what << ": processor time in ms against " << plainMs << " for plain markup";
         EXPECT_LT (memory, 32.0) << c.what << ": peak memory growth in MB";
         ASSERT_TRUE (quarne::test::deliverPosted()) << c.what;
 
@@ -331,7 +343,7 @@ TEST (HostState, ARestoreLeavesNoUndoStepNoSlotsAndNoWaitingChange)
     EXPECT_EQ (rig.platform.currentSlot(), 0);
     EXPECT_EQ (rig.platform.currentName(), "Init");
 
-    rig.play (60);
+    ASSERT_TRUE (rig.playUntil (quarne::test::TimersTicked (100)));
     EXPECT_EQ (rig.platform.currentName(), "Init") << "the dropped step never lands";
     EXPECT_EQ (rig.plain ("size"), 5.0f);
 }
@@ -444,6 +456,8 @@ TEST (HostState, StatesUpToTheLimitLoadAtOnceAndSaveWithinIt)
           numberedTo (room, {}, [] (int i) { return "<PARAM id='q" + std::to_string (i) + "' value='\"\"\"\"\"\"\"\"\"\"\"\"'/>"; }), true },
     };
 
+    const auto plainMs = plainCostAtTheLimit (saved);
+
     for (const auto& c : cases)
     {
         const auto state = grownState (saved, c.insert);
@@ -458,7 +472,7 @@ TEST (HostState, StatesUpToTheLimitLoadAtOnceAndSaveWithinIt)
             took = quarne::test::timedCall ([&] { restore (rig, state); }, c.what);
             allocations = probe.counts().allocations;
         });
-        EXPECT_LT (took.count(), 500.0) << c.what << ": processor time in ms";
+        EXPECT_LT (took.count(), 25.0 * plainMs) << c.what << ": processor time in ms against " << plainMs << " for plain markup";
         EXPECT_LT (memory, 64.0) << c.what << ": peak memory growth in MB";
         EXPECT_NEAR (rig.plain ("decay"), 9.0f, 1e-4f) << c.what << ": accepted";
 

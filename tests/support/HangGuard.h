@@ -2,10 +2,12 @@
 
 #include "Patience.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +58,29 @@ namespace quarne::test
         cv.notify_one();
         watchdog.join();
         return elapsed;
+    }
+
+    // The least processor time of a few calls of fn, each after setUp (not
+    // timed): what the call costs once the noise, which only ever adds, is
+    // gone. Measured in the same run for a plain input and a hostile one, the
+    // two compare as a ratio that holds on a slow machine and under a
+    // sanitizer alike.
+    template <typename SetUp, typename Fn>
+    double leastCostMs (int runs, SetUp&& setUp, Fn&& fn, const std::string& what)
+    {
+        double least = std::numeric_limits<double>::max();
+        for (int i = 0; i < runs; ++i)
+        {
+            setUp();
+            least = std::min (least, timedCall (fn, what).count());
+        }
+        return least;
+    }
+
+    template <typename Fn>
+    double plainCostMs (Fn&& fn, const std::string& what, int runs = 5)
+    {
+        return leastCostMs (runs, [] {}, fn, what + " (plain)");
     }
 
     // How far the process's peak resident memory rose while a call ran, in

@@ -31,27 +31,39 @@ namespace quarne::test
         return true;
     }
 
-    // Runs the message loop until every timer running in the process with a
-    // period up to periodMs has ticked since the call, then delivers what the
-    // ticks posted. JUCE counts every timer down together and calls the most
-    // overdue first, so a probe with a longer period ticking twice is proof.
-    // False after a stall.
-    inline bool runTimers (int periodMs)
+    // A probe timer with a period longer than periodMs: once it has ticked
+    // twice, every timer running in the process with a period up to periodMs
+    // has ticked since it started. JUCE counts every timer down together and
+    // calls the most overdue first.
+    class TimersTicked
     {
+    public:
+        explicit TimersTicked (int periodMs) : probe (std::make_shared<Probe>()) { probe->startTimer (periodMs + 1); }
+        bool operator()() const { return probe->ticks >= 2; }
+
+    private:
         struct Probe : juce::Timer
         {
+            ~Probe() override { stopTimer(); }
             void timerCallback() override { ++ticks; }
             int ticks = 0;
-        } probe;
-        probe.startTimer (periodMs + 1);
+        };
+        std::shared_ptr<Probe> probe;
+    };
+
+    // Runs the message loop until every timer with a period up to periodMs
+    // has ticked since the call, then delivers what the ticks posted. False
+    // after a stall.
+    inline bool runTimers (int periodMs)
+    {
+        const TimersTicked ticked (periodMs);
         const auto stalled = juce::Time::getMillisecondCounter() + (juce::uint32) kStallMs;
-        while (probe.ticks < 2)
+        while (! ticked())
         {
             if (juce::Time::getMillisecondCounter() > stalled)
                 return false;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
-        probe.stopTimer();
         return deliverPosted();
     }
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
-#include <limits>
 
 // The test machine may be small and busy (two cores shared with busy loops)
 // and a sanitizer may run the code several times slower: a test waits for the
@@ -17,14 +15,4 @@ namespace quarne::test
 
     // How long one call may run before a hang guard ends the process.
     constexpr std::chrono::seconds kHangLimit { 120 };
-
-    // The least processor time of a few runs of fn: noise only ever adds.
-    template <typename TimedFn>
-    double leastOf (int runs, TimedFn&& timedMs)
-    {
-        double least = std::numeric_limits<double>::max();
-        for (int i = 0; i < runs; ++i)
-            least = std::min (least, timedMs());
-        return least;
-    }
 }
