@@ -200,28 +200,33 @@ TEST (BrowserView, HugeMetadataPaintsQuicklyAndTheFooterFollows)
         manyTags.add ("tag" + juce::String (i));
     const auto longText = juce::String::repeatedString ("Very long text ", 14000);
 
-    for (int variant = 0; variant < 2; ++variant)
+    // The steps over plain rows first, in this run: what the others are measured against.
+    double plainMs = 0.0;
+    for (int variant = -1; variant < 2; ++variant)
     {
-        SCOPED_TRACE (variant == 0 ? "tags" : "long texts");
+        SCOPED_TRACE (variant < 0 ? "plain" : variant == 0 ? "tags" : "long texts");
         quarne::test::BrowserRecorder rec;
         auto& mine = rec.items.back();
         ASSERT_TRUE (mine.user);
         if (variant == 0)
             mine.tags = manyTags;
-        else
+        else if (variant > 0)
             mine.category = mine.description = longText;
         rec.current = mine.key();
         zelk::PresetBrowser b (rec.callbacks());
         b.setSize (1180, 560);
 
-        const auto took = quarne::test::timedCall ([&] {
+        const auto took = quarne::test::leastCostMs (variant < 0 ? 3 : 1, [] {}, [&] {
             for (int i = 0; i < 16; ++i)
             {
                 b.keyPressed (juce::KeyPress (i % 2 == 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey));
                 snapshot (b);
             }
         }, "eight steps off the row and back");
-        EXPECT_LT (took.count(), 1000.0);
+        if (variant < 0)
+            plainMs = took;
+        else
+            EXPECT_LT (took, 10.0 * plainMs) << "processor time in ms against " << plainMs << " for plain rows";
         ASSERT_EQ (b.selectedItem()->key(), rec.items.back().key());
 
         // The footer shows the selected row's texts as they are now.

@@ -189,7 +189,7 @@ TEST (EditorOverlays, TheBrowserReplacesTheAboutCardAndDropsItsWaitingStatus)
 
     // The check's outcome, when it comes, is a message box over the editor.
     pump (50);
-    ASSERT_TRUE (quarne::test::waitFor ([] { return openMessageBox() != nullptr; }, 8000));
+    ASSERT_TRUE (quarne::test::waitFor ([] { return openMessageBox() != nullptr; }));
     EXPECT_EQ (openMessageBox()->getName(), "QUARNE");
 }
 

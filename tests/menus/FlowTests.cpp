@@ -75,7 +75,7 @@ namespace
 
         juce::String alertText()
         {
-            waitFor ([] { return openAlert() != nullptr; }, 1000);
+            waitFor ([] { return openAlert() != nullptr; });
             return openAlert() != nullptr ? messageOf (*openAlert()) : juce::String();
         }
 
@@ -395,12 +395,12 @@ TEST_F (Flows, DevicesAndPipesAreRefusedWithoutWaiting)
     for (const auto& file : { juce::File ("/dev/zero"), pipe })
     {
         SCOPED_TRACE (file.getFullPathName());
-        const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (presets::readPresetFile (file).has_value());
-        editor().readChosenPresetFile (file);
+        // A read that waits for the end of a device or for a writer ends the process (HangGuard).
+        const auto what = file.getFullPathName().toStdString();
+        quarne::test::timedCall ([&] { EXPECT_FALSE (presets::readPresetFile (file).has_value()); }, "reading " + what);
+        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, "choosing " + what);
         EXPECT_EQ (alertText(), kNotAPreset);
         press ("OK");
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
     }
     pipe.deleteFile();
 }

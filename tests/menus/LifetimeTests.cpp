@@ -114,7 +114,7 @@ namespace
     {
         const auto before = desktopWindows();
         opener.open (e);
-        waitFor ([&] { return newDesktopWindow (before) != nullptr; }, 2000);
+        waitFor ([&] { return newDesktopWindow (before) != nullptr; });
         pump (60);
         return WindowPointer (newDesktopWindow (before));
     }

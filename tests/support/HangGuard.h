@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -81,6 +82,15 @@ namespace quarne::test
     double plainCostMs (Fn&& fn, const std::string& what, int runs = 5)
     {
         return leastCostMs (runs, [] {}, fn, what + " (plain)");
+    }
+
+    // What a call with an input of `bytes` may cost against a plain input of
+    // `plainBytes` that cost plainMs in the same run: ratio times as much, and
+    // as much more as the input is larger (reading is linear in the bytes;
+    // what is far dearer per byte than plain input is a fault).
+    inline double costLimitMs (double plainMs, std::size_t plainBytes, std::size_t bytes, double ratio)
+    {
+        return ratio * plainMs * std::max (1.0, (double) bytes / (double) std::max<std::size_t> (plainBytes, 1));
     }
 
     // How far the process's peak resident memory rose while a call ran, in

@@ -94,4 +94,5 @@ namespace quarne::test
         }
         return table;
     }
+
 }
