@@ -16,30 +16,34 @@ namespace quarne::test
     // Runs the message loop until every message posted before the call (a
     // change message, an async update, a posted callback) has been delivered:
     // the queue is first in, first out, so a marker posted now comes after
-    // them. False after a stall.
-    inline bool deliverPosted()
+    // them. With more rounds, what those post in turn too, that many deep.
+    // False after a stall.
+    inline bool deliverPosted (int rounds = 1)
     {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
         const auto stalled = juce::Time::getMillisecondCounter() + (juce::uint32) kStallMs;
-        while (! *delivered)
+        for (int round = 0; round < rounds; ++round)
         {
-            if (juce::Time::getMillisecondCounter() > stalled)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            auto delivered = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+            while (! *delivered)
+            {
+                if (juce::Time::getMillisecondCounter() > stalled)
+                    return false;
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            }
         }
         return true;
     }
 
-    // A probe timer with a period longer than periodMs: once it has ticked
-    // twice, every timer running in the process with a period up to periodMs
-    // has ticked since it started. JUCE counts every timer down together and
-    // calls the most overdue first.
+    // A probe timer with a period longer than periodMs: once it has ticked,
+    // every timer of the process that was running when it started with a
+    // period (or a delay) up to periodMs has ticked since. JUCE counts every
+    // timer down together and calls the most overdue first.
     class TimersTicked
     {
     public:
         explicit TimersTicked (int periodMs) : probe (std::make_shared<Probe>()) { probe->startTimer (periodMs + 1); }
-        bool operator()() const { return probe->ticks >= 2; }
+        bool operator()() const { return probe->ticks >= 1; }
 
     private:
         struct Probe : juce::Timer
