@@ -1,5 +1,6 @@
 // The browser as a person meets it: its layout and pixels at the editor's
 // size, mouse, wheel and keys, the row menu and the two dialogs.
+#include "MessageLoop.h"
 #include "BrowserDriver.h"
 #include "HangGuard.h"
 
@@ -158,7 +159,7 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     Fixture f (false);
     EXPECT_FALSE (f.b().keepOpenKey().selected);
     f.b().keepOpenKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (f.rec.keepOpen);
     EXPECT_TRUE (f.b().keepOpenKey().selected);
     EXPECT_EQ (f.b().footerHint(), "Click to load, double-click to load and close");
@@ -172,7 +173,7 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     zelk::PresetBrowser b (callbacks);
     b.keepOpenKey().triggerClick();
     b.keepOpenKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (asked, juce::Array<bool> ({ true, true }));
     EXPECT_FALSE (b.keepOpenKey().selected);
 }
@@ -264,6 +265,7 @@ TEST (BrowserView, StarTogglesTheFavouriteOnly)
         click (f.b(), starPoint (2));
         EXPECT_TRUE (f.rec.favourites.isEmpty());
         runLoop (juce::MouseEvent::getDoubleClickTimeout() + 200);
+        ASSERT_TRUE (quarne::test::runTimers (juce::MouseEvent::getDoubleClickTimeout()));
         EXPECT_TRUE (f.rec.loads.isEmpty());
         EXPECT_EQ (f.rec.closes, 0);
         EXPECT_EQ (f.b().state().selectedKey, selected);
@@ -359,7 +361,7 @@ TEST (BrowserView, CategoriesAndCounts)
     f.b().searchBox().setText ("snare", false);
     f.b().textEditorTextChanged (f.b().searchBox());
     f.b().factoryKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_FALSE (f.b().state().showFactory);
     EXPECT_TRUE (f.b().visibleItems().empty());
     EXPECT_EQ (f.b().state().count ("Drums"), 38);
@@ -460,6 +462,6 @@ TEST (BrowserView, RightClickSelectsBeforeTheMenu)
     EXPECT_EQ (f.rec.closes, 0);
     runLoop (50);
     juce::PopupMenu::dismissAllActiveMenus();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_TRUE (f.rec.loads.isEmpty());
 }

@@ -339,7 +339,7 @@ TEST (EditorOverlays, BrowseAllEndsWithTheBrowserOpen)
     Rig rig;
     rig.e().showQuickStart (true);
     rig.e().quickStart->getBrowseButton().triggerClick();
-    pump (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_EQ (openKind (rig.e()), "browser");
 }
 
@@ -350,10 +350,10 @@ TEST (EditorOverlays, TheStartUpCheckWritesTheSetting)
     auto& box = rig.e().quickStart->getShowAtStartupBox();
     EXPECT_FALSE (box.getToggleState()) << "the setting is off by default";
     box.triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", false));
     box.triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_FALSE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", true));
 }
 
@@ -362,7 +362,7 @@ TEST (EditorOverlays, TheBrowsersKeepOpenKeyWritesTheSetting)
     Rig rig;
     rig.e().showPresetBrowser (true);
     rig.e().browser->keepOpenKey().triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (zelk::settings::get()->getBoolValue ("presetKeepOpen", false));
     EXPECT_TRUE (rig.e().browser->keepOpenKey().selected);
 }

@@ -307,14 +307,17 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
         // A binary attribute claiming a block larger than memory.
         quarne::test::grownState (other, "<PARAM id=\"decay\" base64:v=\"-1.\"/>"),
     };
-    // A good state restored in this run: what each is measured against.
+    // A state at the limit of plain markup, restored in this run: what each
+    // is measured against (the host hands every byte over first).
     auto plainTarget = load();
-    const auto plainMs = quarne::test::plainCostMs ([&] { restoreBytes (*plainTarget, before); }, "a good state");
+    const auto plainAtLimit = grown (limit);
+    const auto plainMs = quarne::test::plainCostMs ([&] { restoreBytes (*plainTarget, plainAtLimit); }, "a plain state at the limit", 3);
 
     for (const auto& bad : rejected)
     {
         const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bad); }, "state of " + std::to_string (bad.getSize()) + " bytes");
-        EXPECT_LT (took.count(), 20.0 * plainMs) << bad.getSize() << " bytes: processor time in ms against " << plainMs << " for a good state";
+        EXPECT_LT (took.count(), 3.0 * plainMs) << bad.getSize() << " bytes: processor time in ms against " << plainMs
+                                                << " for a plain state at the limit";
         EXPECT_EQ (stateBytes (*p), before) << bad.getSize();
     }
 
@@ -338,8 +341,7 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     const auto atLimit = quarne::test::grownState (dirty, quarne::test::emptyElements (limit - dirty.getSize()));
     ASSERT_EQ (atLimit.getSize(), limit);
     const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, atLimit); }, "state at the limit");
-    EXPECT_LT (took.count(), quarne::test::costLimitMs (plainMs, before.getSize(), atLimit.getSize(), 2.0))
-        << "processor time in ms against " << plainMs << " for a good state, byte for byte";
+    EXPECT_LT (took.count(), 3.0 * plainMs) << "processor time in ms against " << plainMs << " for a plain state at the limit";
 
     EXPECT_EQ (text (*p, "Decay"), "2.50 s");
     EXPECT_EQ (text (*p, "Pre-Delay"), "500 ms");

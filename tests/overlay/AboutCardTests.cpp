@@ -23,7 +23,7 @@ namespace
     void click (juce::Button& key)
     {
         key.triggerClick();
-        runMessages (20);
+        ASSERT_TRUE (quarne::test::deliverPosted());
     }
 
     struct Card : ::testing::Test
