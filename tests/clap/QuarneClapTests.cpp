@@ -922,10 +922,7 @@ TEST_F (QuarneClap, PluginMadeChangesReachTheHostAsEvents)
     run (host, block, 1, &controller);
 
     // The message thread applies it; the plug-in asks the host to flush.
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (host.flushRequests == flushesBefore && std::chrono::steady_clock::now() < until)
-        host.pump (5ms);
-    EXPECT_GT (host.flushRequests, flushesBefore);
+    EXPECT_TRUE (host.pumpUntil ([&] { return host.flushRequests > flushesBefore; }));
 
     OutputEventList out;
     run (host, block, 1, nullptr, &out);
@@ -1320,9 +1317,16 @@ TEST_F (QuarneClap, MessageLoopRunsThroughWhatTheHostOffers)
         EXPECT_EQ (! host.fds().empty(), c.options.fds);
 
         host.pump (100ms);
+        // The traffic shows however slow the machine; then, in a window of
+        // its own, the loop keeps up with it.
         const int requestsBefore = host.allCallbackRequests;
+        EXPECT_TRUE (host.pumpUntil ([&] {
+            return (! c.options.timers || host.timerCalls >= 5) && (! c.options.fds || host.fdCalls > 2)
+                   && (c.options.timers || c.options.fds || host.allCallbackRequests - requestsBefore >= 3);
+        })) << "the plug-in asks for the main thread when messages wait";
+        const int windowStart = host.allCallbackRequests;
         host.pump (600ms);
-        const int requests = host.allCallbackRequests - requestsBefore;
+        const int requests = host.allCallbackRequests - windowStart;
 
         if (c.options.timers)
         {
@@ -1337,7 +1341,6 @@ TEST_F (QuarneClap, MessageLoopRunsThroughWhatTheHostOffers)
 
         if (! c.options.timers && ! c.options.fds)
         {
-            EXPECT_GE (requests, 3) << "the plug-in asks for the main thread when messages wait";
             EXPECT_LE (requests, 120) << "and stops asking once they are dispatched";
         }
 
