@@ -69,7 +69,9 @@ namespace
     // the undamaged input's load in the same run fails.
     constexpr double kLoadBoundRatio = 500.0;
 
-    // At least this many rounds, however slow the machine; more while there is time.
+    // At least this many rounds, however slow the machine; more while there
+    // is time. What share of the damage gets through is counted over these
+    // first rounds alone, which every machine runs alike.
     constexpr int kMinRounds = 300;
 
     template <typename Fn>
@@ -205,7 +207,7 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
 
         // Whatever was accepted saves, and the save restores to the same save.
         const auto after = save (p);
-        accepted += after != before ? 1 : 0;
+        accepted += after != before && rounds < kMinRounds ? 1 : 0;
         boundedLoad ([&] { p.setStateInformation (after.getData(), (int) after.getSize()); }, after, plainMs);
         const auto again = save (p);
         ASSERT_EQ (again, after) << "state: " << mutated.toBase64Encoding() << "\nfirst:  " << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9)
@@ -221,7 +223,7 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
     }
 
     EXPECT_GE (rounds, kMinRounds);
-    EXPECT_GT (accepted, rounds / 20) << "most damage is rejected, but some must get through to be cleaned";
+    EXPECT_GT (accepted, kMinRounds / 20) << "most damage is rejected, but some must get through to be cleaned";
 
     auto filesAfter = filesUnder (home);
     filesAfter.removeString (sotrand::presets::presetFolder().getFullPathName()); // stays empty
@@ -268,7 +270,7 @@ TEST (PresetFileFuzz, MutatedPresetFilesLoadToSaneValuesOrAreRefused)
 
         bool ok = false;
         boundedLoad ([&] { ok = p.platform.loadFile (file); }, mutated, plainMs);
-        loaded += ok ? 1 : 0;
+        loaded += ok && rounds < kMinRounds ? 1 : 0;
         expectSane (p, "preset file");
         if (HasFatalFailure())
         {
@@ -278,6 +280,6 @@ TEST (PresetFileFuzz, MutatedPresetFilesLoadToSaneValuesOrAreRefused)
     }
 
     EXPECT_GE (rounds, kMinRounds);
-    EXPECT_GT (loaded, rounds / 20) << "most damage is refused, but some must get through to be cleaned";
-    EXPECT_LT (loaded, rounds);
+    EXPECT_GT (loaded, kMinRounds / 20) << "most damage is refused, but some must get through to be cleaned";
+    EXPECT_LT (loaded, kMinRounds);
 }

@@ -94,5 +94,4 @@ namespace quarne::test
         }
         return table;
     }
-
 }
