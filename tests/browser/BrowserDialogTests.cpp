@@ -1,5 +1,6 @@
 // The browser's rename and delete dialogs, and keys typed into its search
 // box, on a display (run under xvfb-run).
+#include "MessageLoop.h"
 #include "BrowserDriver.h"
 #include "ScopedDataHome.h"
 #include "ScratchHome.h"
@@ -167,7 +168,7 @@ TEST (BrowserDialogs, RenameTakesTheTypingInItsNameBox)
     for (const auto c : juce::String ("Big Hall"))
         alert->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
     alert->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    runLoop (60);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_EQ (calls.joinIntoString ("|").toStdString(), "My Vocal Hall>Big Hall");
     EXPECT_EQ (openAlert(), nullptr);
 }
@@ -191,7 +192,7 @@ TEST (BrowserDialogs, Delete)
         // DELETE works on the selected user row only.
         b.select (b.state().items.front());
         b.deleteKey().triggerClick();
-        runLoop (30);
+        ASSERT_TRUE (quarne::test::deliverPosted (3));
         EXPECT_EQ (openAlert(), nullptr);
 
         b.select (userRow (b));

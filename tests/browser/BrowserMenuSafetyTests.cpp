@@ -1,5 +1,6 @@
 // The row menu outlives the click that opened it: its actions must not touch
 // a browser that has been deleted meanwhile. Also run under AddressSanitizer.
+#include "MessageLoop.h"
 #include "BrowserDriver.h"
 
 using namespace browser_test;
@@ -41,7 +42,7 @@ TEST (BrowserMenuSafety, ActionsOfADeletedBrowsersMenuDoNothing)
                 ++actions;
             }
     EXPECT_EQ (actions, 9);
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_EQ (calls, 0);
     // No rename or delete dialog opens for a browser that is gone.
     auto* modal = juce::ModalComponentManager::getInstance();
@@ -49,6 +50,6 @@ TEST (BrowserMenuSafety, ActionsOfADeletedBrowsersMenuDoNothing)
         EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)), nullptr);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_EQ (calls, 0);
 }

@@ -1,5 +1,6 @@
 // The browser as a person meets it: its layout and pixels at the editor's
 // size, mouse, wheel and keys, the row menu and the two dialogs.
+#include "MessageLoop.h"
 #include "BrowserDriver.h"
 #include "HangGuard.h"
 
@@ -158,7 +159,7 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     Fixture f (false);
     EXPECT_FALSE (f.b().keepOpenKey().selected);
     f.b().keepOpenKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (f.rec.keepOpen);
     EXPECT_TRUE (f.b().keepOpenKey().selected);
     EXPECT_EQ (f.b().footerHint(), "Click to load, double-click to load and close");
@@ -172,7 +173,7 @@ TEST (BrowserView, FooterSaysWhatAClickDoes)
     zelk::PresetBrowser b (callbacks);
     b.keepOpenKey().triggerClick();
     b.keepOpenKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (asked, juce::Array<bool> ({ true, true }));
     EXPECT_FALSE (b.keepOpenKey().selected);
 }
@@ -200,28 +201,33 @@ TEST (BrowserView, HugeMetadataPaintsQuicklyAndTheFooterFollows)
         manyTags.add ("tag" + juce::String (i));
     const auto longText = juce::String::repeatedString ("Very long text ", 14000);
 
-    for (int variant = 0; variant < 2; ++variant)
+    // The steps over plain rows first, in this run: what the others are measured against.
+    double plainMs = 0.0;
+    for (int variant = -1; variant < 2; ++variant)
     {
-        SCOPED_TRACE (variant == 0 ? "tags" : "long texts");
+        SCOPED_TRACE (variant < 0 ? "plain" : variant == 0 ? "tags" : "long texts");
         quarne::test::BrowserRecorder rec;
         auto& mine = rec.items.back();
         ASSERT_TRUE (mine.user);
         if (variant == 0)
             mine.tags = manyTags;
-        else
+        else if (variant > 0)
             mine.category = mine.description = longText;
         rec.current = mine.key();
         zelk::PresetBrowser b (rec.callbacks());
         b.setSize (1180, 560);
 
-        const auto took = quarne::test::timedCall ([&] {
+        const auto took = quarne::test::leastCostMs (variant < 0 ? 3 : 1, [] {}, [&] {
             for (int i = 0; i < 16; ++i)
             {
                 b.keyPressed (juce::KeyPress (i % 2 == 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey));
                 snapshot (b);
             }
         }, "eight steps off the row and back");
-        EXPECT_LT (took.count(), 1000.0);
+        if (variant < 0)
+            plainMs = took;
+        else
+            EXPECT_LT (took, 10.0 * plainMs) << "processor time in ms against " << plainMs << " for plain rows";
         ASSERT_EQ (b.selectedItem()->key(), rec.items.back().key());
 
         // The footer shows the selected row's texts as they are now.
@@ -259,6 +265,7 @@ TEST (BrowserView, StarTogglesTheFavouriteOnly)
         click (f.b(), starPoint (2));
         EXPECT_TRUE (f.rec.favourites.isEmpty());
         runLoop (juce::MouseEvent::getDoubleClickTimeout() + 200);
+        ASSERT_TRUE (quarne::test::runTimers (juce::MouseEvent::getDoubleClickTimeout()));
         EXPECT_TRUE (f.rec.loads.isEmpty());
         EXPECT_EQ (f.rec.closes, 0);
         EXPECT_EQ (f.b().state().selectedKey, selected);
@@ -354,7 +361,7 @@ TEST (BrowserView, CategoriesAndCounts)
     f.b().searchBox().setText ("snare", false);
     f.b().textEditorTextChanged (f.b().searchBox());
     f.b().factoryKey().triggerClick();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_FALSE (f.b().state().showFactory);
     EXPECT_TRUE (f.b().visibleItems().empty());
     EXPECT_EQ (f.b().state().count ("Drums"), 38);
@@ -455,6 +462,6 @@ TEST (BrowserView, RightClickSelectsBeforeTheMenu)
     EXPECT_EQ (f.rec.closes, 0);
     runLoop (50);
     juce::PopupMenu::dismissAllActiveMenus();
-    runLoop (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_TRUE (f.rec.loads.isEmpty());
 }

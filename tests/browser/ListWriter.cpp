@@ -23,7 +23,7 @@ namespace
         QuarneProcessor processor;
         zelk::PresetBrowser browser (sotrand::ui::presetCallbacks (processor));
 
-        if (! ready.create().wasOk() || ! quarne::test::waitForStartFile (go, std::chrono::milliseconds (2), 60000))
+        if (! ready.create().wasOk() || ! quarne::test::waitForStartFile (go, std::chrono::milliseconds (2)))
             return 3;
 
         for (const auto* row : browser.visibleItems())

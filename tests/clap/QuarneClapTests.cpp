@@ -378,6 +378,15 @@ TEST_F (QuarneClap, ActivatesOnlyAtTheRatesTheEngineIsBuiltFor)
         { 384001.0, false }, { 1.0e7, false }, { std::numeric_limits<double>::infinity(), false },
     };
 
+    // An activation at a common rate, in this run: what a refused one is measured against.
+    bool active = false;
+    const auto plainMs = quarne::test::leastCostMs (3, [&] {
+        if (active)
+            host.plugin->deactivate (host.plugin);
+    }, [&] { active = host.plugin->activate (host.plugin, 48000.0, 1, 512); }, "activate at 48 kHz");
+    ASSERT_TRUE (active);
+    host.plugin->deactivate (host.plugin);
+
     for (const auto& c : cases)
         for (double lowCut : { 80.0, 2000.0 })
         {
@@ -392,7 +401,7 @@ TEST_F (QuarneClap, ActivatesOnlyAtTheRatesTheEngineIsBuiltFor)
             ASSERT_EQ (activated, c.activates);
             if (! activated)
             {
-                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (took.count(), 10.0 * plainMs) << "processor time in ms against " << plainMs << " at 48 kHz";
                 EXPECT_LT (grewMb, 20.0);
                 continue;
             }
@@ -913,10 +922,7 @@ TEST_F (QuarneClap, PluginMadeChangesReachTheHostAsEvents)
     run (host, block, 1, &controller);
 
     // The message thread applies it; the plug-in asks the host to flush.
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (host.flushRequests == flushesBefore && std::chrono::steady_clock::now() < until)
-        host.pump (5ms);
-    EXPECT_GT (host.flushRequests, flushesBefore);
+    EXPECT_TRUE (host.pumpUntil ([&] { return host.flushRequests > flushesBefore; }));
 
     OutputEventList out;
     run (host, block, 1, nullptr, &out);
@@ -974,7 +980,8 @@ TEST_F (QuarneClap, ForeignAndDirtyStatesAreKeptAndCleaned)
 {
     auto& source = make();
     set (source, { { "Decay", 6.0 }, { "Width", 120.0 } });
-    const auto dirty = edited (save (source), [] (std::string& xml)
+    const auto clean = save (source);
+    const auto dirty = edited (clean, [] (std::string& xml)
     {
         const auto decay = xml.find ("id=\"decay\"");
         ASSERT_NE (decay, std::string::npos);
@@ -988,11 +995,14 @@ TEST_F (QuarneClap, ForeignAndDirtyStatesAreKeptAndCleaned)
     const auto atLimit = grownTo (dirty, kLimit);
     ASSERT_EQ (atLimit.size(), kLimit);
 
+    // No dearer per byte than the plain state it was grown from, in this run.
     auto& host = make();
+    const auto plainMs = quarne::test::plainCostMs ([&] { load (host, clean); }, "the plain state");
     bool loaded = false;
     const auto took = quarne::test::timedCall ([&] { loaded = load (host, atLimit); }, "state at the limit");
     ASSERT_TRUE (loaded);
-    EXPECT_LT (took.count(), 500.0) << "processor time in ms";
+    EXPECT_LT (took.count(), quarne::test::costLimitMs (plainMs, clean.size(), atLimit.size(), 2.0))
+        << "processor time in ms against " << plainMs << " for " << clean.size() << " plain bytes";
     EXPECT_NEAR (value (host, "Decay"), 2.5, 1e-4) << "NaN takes the default";
     EXPECT_NEAR (value (host, "Width"), 120.0, 1e-3);
 
@@ -1047,6 +1057,10 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
           "Host state ignored: root element <OTHER>" },
     };
 
+    // A good state's load, in this run: what a refusal is measured against.
+    auto& plainTarget = make();
+    const auto plainMs = quarne::test::plainCostMs ([&] { load (plainTarget, good); }, "the good state");
+
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -1067,7 +1081,7 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
         EXPECT_FALSE (loaded);
         EXPECT_TRUE (hasLine (log.written(), c.logged)) << "no line \"" << c.logged << "\" in what the log took:\n"
                                                         << log.written().substr (0, 2000);
-        EXPECT_LT (took.count(), 250.0) << "processor time in ms";
+        EXPECT_LT (took.count(), 20.0 * plainMs) << "processor time in ms against " << plainMs << " for the good state";
         EXPECT_LT (memory, 32.0) << "peak memory growth in MB";
         EXPECT_LE (in.bytesRead(), kLimit + 1);
         target.pump (50ms);
@@ -1091,6 +1105,9 @@ TEST_F (QuarneClap, StrayBytesInAStateAreRefusedAtOnce)
     set (source, { { "Decay", 40.0 }, { "Mix", 80.0 }, { "Morph", 30.0 } });
     const auto good = save (source);
 
+    auto& plainTarget = make();
+    const auto plainMs = quarne::test::plainCostMs ([&] { load (plainTarget, good); }, "the good state");
+
     auto& target = make();
     set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
     const auto before = save (target);
@@ -1110,7 +1127,7 @@ TEST_F (QuarneClap, StrayBytesInAStateAreRefusedAtOnce)
             bool loaded = true;
             const auto took = quarne::test::timedCall ([&] { loaded = load (target, damaged); }, what);
             EXPECT_FALSE (loaded) << what;
-            EXPECT_LT (took.count(), 100.0) << what;
+            EXPECT_LT (took.count(), 20.0 * plainMs) << what << ": processor time in ms against " << plainMs << " for the good state";
             ++loads;
         }
 
@@ -1131,17 +1148,20 @@ TEST_F (QuarneClap, HostileXmlStatesAreRefusedAtOnce)
     set (target, { { "Decay", 3.0 }, { "Width", 50.0 } });
     const auto good = save (target);
     const auto valuesBefore = ParamTable (target).values (target);
+    auto& plainTarget = make();
+    const auto plainMs = quarne::test::plainCostMs ([&] { load (plainTarget, good); }, "the good state");
 
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto hostile = edited (good, [&] (std::string& xml) { xml = h.text; });
-        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { load (target, hostile); }, h.what, quarne::test::kHangLimit))
             continue;
 
         bool loaded = true;
-        const auto took = quarne::test::timedCall ([&] { loaded = load (target, hostile); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::leastCostMs (3, [] {}, [&] { loaded = load (target, hostile); }, h.what);
         EXPECT_FALSE (loaded) << h.what;
-        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+        EXPECT_LT (took, quarne::test::costLimitMs (plainMs, good.size(), hostile.size(), 10.0))
+            << h.what << ": processor time in ms against " << plainMs << " for the good state";
     }
 
     target.pump (50ms);
@@ -1297,9 +1317,16 @@ TEST_F (QuarneClap, MessageLoopRunsThroughWhatTheHostOffers)
         EXPECT_EQ (! host.fds().empty(), c.options.fds);
 
         host.pump (100ms);
+        // The traffic shows however slow the machine; then, in a window of
+        // its own, the loop keeps up with it.
         const int requestsBefore = host.allCallbackRequests;
+        EXPECT_TRUE (host.pumpUntil ([&] {
+            return (! c.options.timers || host.timerCalls >= 5) && (! c.options.fds || host.fdCalls > 2)
+                   && (c.options.timers || c.options.fds || host.allCallbackRequests - requestsBefore >= 3);
+        })) << "the plug-in asks for the main thread when messages wait";
+        const int windowStart = host.allCallbackRequests;
         host.pump (600ms);
-        const int requests = host.allCallbackRequests - requestsBefore;
+        const int requests = host.allCallbackRequests - windowStart;
 
         if (c.options.timers)
         {
@@ -1314,7 +1341,6 @@ TEST_F (QuarneClap, MessageLoopRunsThroughWhatTheHostOffers)
 
         if (! c.options.timers && ! c.options.fds)
         {
-            EXPECT_GE (requests, 3) << "the plug-in asks for the main thread when messages wait";
             EXPECT_LE (requests, 120) << "and stops asking once they are dispatched";
         }
 

@@ -6,6 +6,7 @@
 // thread of its own. It knows nothing of JUCE or of the plug-in's code.
 
 #include "ClapAbi.h"
+#include "Patience.h"
 
 #include <array>
 #include <atomic>
@@ -79,7 +80,7 @@ public:
 
     // Pumps until done() holds or the limit passes; whether it held. For what
     // the plug-in does in its own time (windows, paints), on a busy machine.
-    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds (5000));
+    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds limit = quarne::test::kStall);
 
     // Runs fn on a thread that the host reports as its audio thread.
     void onAudioThread (const std::function<void()>& fn);

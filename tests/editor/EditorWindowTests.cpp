@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTools.h"
+#include "MessageLoop.h"
 #include "ScratchHome.h"
 #include "editor/HelpTexts.h"
 #include "editor/QuarneEditor.h"
@@ -195,7 +196,7 @@ TEST (EditorTopBar, ShowsPresetSlotUndoAndNoBadgeWithoutUpdate)
     for (const auto& c : slots)
     {
         platform.selectSlot (c.slot);
-        pump (60); // the change message
+        ASSERT_TRUE (deliverPosted()); // the change message
         EXPECT_EQ (bar.copyKey.getButtonText(), juce::String::fromUTF8 (c.label)) << c.slot;
         EXPECT_EQ (bar.slotAKey.getToggleState(), c.aLit) << c.slot;
         EXPECT_EQ (bar.slotBKey.getToggleState(), c.bLit) << c.slot;
@@ -205,7 +206,7 @@ TEST (EditorTopBar, ShowsPresetSlotUndoAndNoBadgeWithoutUpdate)
     // Undo back to the start: nothing left to undo, redo available.
     while (rig.processor.undoManager.canUndo())
         platform.undo();
-    pump (60);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE (bar.undoKey.isEnabled());
     EXPECT_TRUE (bar.redoKey.isEnabled());
 
@@ -276,7 +277,7 @@ TEST (EditorQuickStart, ShownOnTheFirstEditorAndWhenAskedFor)
         EXPECT_EQ (rig.editor->overlay, nullptr) << "shown through a posted message";
         if (c.overlayFirst)
             rig.editor->openOverlay (std::make_unique<juce::Component>(), { 960, 420 });
-        pump();
+        ASSERT_TRUE (deliverPosted (3));
         EXPECT_EQ (rig.editor->quickStart != nullptr, c.shows);
     }
 }
@@ -323,9 +324,10 @@ TEST (EditorLifetime, PostedWorkDoesNothingOnceTheEditorIsGone)
         }
         if (later)
             later();
-        pump (300);
-        juce::Timer::callAfterDelay (950, [] {});
-        pump (1000);
+        // Whatever was posted has run, and every timer the editor starts
+        // (none longer than 950 ms) has fired, however slow the machine.
+        ASSERT_TRUE (deliverPosted (3));
+        ASSERT_TRUE (runTimers (950));
         EXPECT_FALSE (ran);
         EXPECT_EQ (modalCount(), 0);
     }
@@ -358,7 +360,7 @@ TEST (EditorLifetime, ClosingDismissesItsMenusAndMessageBoxes)
         }
 
         rig.close();
-        pump();
+        ASSERT_TRUE (deliverPosted (3));
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu is left open";
         EXPECT_EQ (modalCount(), 0);
         EXPECT_EQ (findOnDesktop<juce::AlertWindow>(), nullptr) << "no message box is left open";

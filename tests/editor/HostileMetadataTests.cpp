@@ -29,10 +29,6 @@ namespace
     namespace presets = sotrand::presets;
     using quarne::test::timedCall;
 
-    // Far above what any of this costs with good input (a few to some tens of
-    // milliseconds), far below what the texts cost when laid out whole.
-    constexpr double kBudgetMs = 1000.0;
-
     void pump (int milliseconds = 30)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -185,24 +181,55 @@ namespace
         return nullptr;
     }
 
+    // The editor's everyday work with the factory's Init, measured in this
+    // run: painting the top bar and the panel, opening and painting the save
+    // plate. What hostile metadata may cost is measured in it, which holds on
+    // a slow machine and under a sanitizer alike.
+    double everydayMs()
+    {
+        static const double everyday = []
+        {
+            Rig rig;
+            return quarne::test::leastCostMs (3, [&] {
+                if (auto* plate = openPlate (rig.e()))
+                {
+                    press (juce::KeyPress (juce::KeyPress::escapeKey), *plate);
+                    pump (60);
+                }
+            }, [&] {
+                rig.e().refreshTopBar();
+                snapshot (rig.e().topBar);
+                snapshot (rig.e().panel);
+                rig.e().showSaveAs();
+                if (auto* plate = openPlate (rig.e()))
+                    snapshot (*plate);
+            }, "the editor's everyday work");
+        }();
+        return everyday;
+    }
+
+    // What one step may cost: far above what any of this costs with good
+    // input, far below what the texts cost when laid out whole.
+    double budgetMs() { return 20.0 * everydayMs(); }
+
     // The editor's top bar and panel painted with the current preset, then
     // the save plate opened and closed with Escape.
     void paintAndPlate (Rig& rig, const std::string& what, const juce::String& shotName = {})
     {
         pump();   // the top bar follows the Platform's change message
-        EXPECT_LT (timedCall ([&] { rig.e().refreshTopBar(); snapshot (rig.e().topBar); }, what + ": top bar").count(), kBudgetMs) << what;
-        EXPECT_LT (timedCall ([&] { snapshot (rig.e().panel); }, what + ": panel").count(), kBudgetMs) << what;
+        EXPECT_LT (timedCall ([&] { rig.e().refreshTopBar(); snapshot (rig.e().topBar); }, what + ": top bar").count(), budgetMs()) << what;
+        EXPECT_LT (timedCall ([&] { snapshot (rig.e().panel); }, what + ": panel").count(), budgetMs()) << what;
 
-        EXPECT_LT (timedCall ([&] { rig.e().showSaveAs(); }, what + ": plate opens").count(), kBudgetMs) << what;
+        EXPECT_LT (timedCall ([&] { rig.e().showSaveAs(); }, what + ": plate opens").count(), budgetMs()) << what;
         auto* plate = openPlate (rig.e());
         ASSERT_NE (plate, nullptr) << what;
-        EXPECT_LT (timedCall ([&] { snapshot (*plate); }, what + ": plate paints").count(), kBudgetMs) << what;
+        EXPECT_LT (timedCall ([&] { snapshot (*plate); }, what + ": plate paints").count(), budgetMs()) << what;
         // Its text boxes repaint with every caret blink and key.
         EXPECT_LT (timedCall ([&] {
                        for (int i = 0; i < 10; ++i)
                            for (auto* box : { &plate->getNameBox(), &plate->getDescriptionBox() })
                                snapshot (*box);
-                   }, what + ": plate's boxes paint").count(), kBudgetMs) << what;
+                   }, what + ": plate's boxes paint").count(), budgetMs()) << what;
         EXPECT_LE (plate->getNameBox().getTotalNumChars(), zelk::PresetMetaPlate::maxNameLength) << what;
         if (shotName.isNotEmpty())
         {
@@ -211,7 +238,7 @@ namespace
             saveShot (rig.e().view, shotName + "-plate");
         }
         EXPECT_LT (timedCall ([&] { press (juce::KeyPress (juce::KeyPress::escapeKey), *plate); pump (5); }, what + ": plate closes").count(),
-                   kBudgetMs) << what;
+                   budgetMs()) << what;
         EXPECT_EQ (openPlate (rig.e()), nullptr) << what << ": Escape closed the plate";
     }
 }
@@ -227,18 +254,18 @@ TEST (HostileMetadata, FromThePresetsFolder)
 
         Rig rig;
         std::optional<presets::Preset> read;
-        EXPECT_LT (timedCall ([&] { read = presets::readPresetFile (file); }, what + ": read").count(), kBudgetMs);
+        EXPECT_LT (timedCall ([&] { read = presets::readPresetFile (file); }, what + ": read").count(), budgetMs());
         ASSERT_TRUE (read.has_value());
         EXPECT_EQ (read->name, h.name) << "stored values stay as read";
         EXPECT_EQ (read->meta.description, h.description.trim());
 
         EXPECT_LT (timedCall ([&] { EXPECT_TRUE (rig.platform().loadUserPreset ("Hostile")); rig.platform().runPendingActions(); },
-                              what + ": load").count(), kBudgetMs);
+                              what + ": load").count(), budgetMs());
 
         // The browser opens on the loaded row, selected; the arrows move off
         // it and back eight times, each step painted.
         EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, what + ": browser opens").count(),
-                   kBudgetMs);
+                   budgetMs());
         auto& b = *rig.e().browser;
         ASSERT_NE (b.selectedItem(), nullptr);
         ASSERT_EQ (b.selectedItem()->key(), "U:Hostile");
@@ -248,19 +275,19 @@ TEST (HostileMetadata, FromThePresetsFolder)
                            b.keyPressed (juce::KeyPress (i % 2 == 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey));
                            snapshot (b);
                        }
-                   }, what + ": browser selection").count(), kBudgetMs);
+                   }, what + ": browser selection").count(), budgetMs());
         ASSERT_EQ (b.selectedItem()->key(), "U:Hostile");
-        EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, what + ": browser refresh").count(), kBudgetMs);
+        EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, what + ": browser refresh").count(), budgetMs());
         rig.e().closeOverlay();
 
         // The user preset's own metadata goes onto both plates.
         paintAndPlate (rig, what);
-        EXPECT_LT (timedCall ([&] { rig.e().showEditMeta ("Hostile"); }, what + ": edit plate opens").count(), kBudgetMs);
+        EXPECT_LT (timedCall ([&] { rig.e().showEditMeta ("Hostile"); }, what + ": edit plate opens").count(), budgetMs());
         auto* editPlate = openPlate (rig.e());
         ASSERT_NE (editPlate, nullptr);
         saveShot (rig.e().view, "hostile-edit-plate-" + juce::String (h.what).replaceCharacters (" ,", "--"));
         EXPECT_LT (timedCall ([&] { snapshot (*editPlate); press (juce::KeyPress (juce::KeyPress::escapeKey), *editPlate); pump (5); },
-                              what + ": edit plate closes").count(), kBudgetMs);
+                              what + ": edit plate closes").count(), budgetMs());
 
         EXPECT_EQ (openPlate (rig.e()), nullptr) << "Escape closed the edit plate";
 
@@ -310,7 +337,7 @@ TEST (HostileMetadata, RowTooltipsFromThePresetsFolder)
                                rig.e().tooltipLook.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
                            }
                        }
-                   }, what + ": row tooltips").count(), kBudgetMs);
+                   }, what + ": row tooltips").count(), budgetMs());
         EXPECT_GT (tips, 0) << "the mouse passed over rows";
         EXPECT_TRUE (fileRowTip) << "the file's row showed the start of its description";
         saveShot (b, "hostile-browser-" + juce::String (h.what).replaceCharacters (" ,", "--"));
@@ -331,7 +358,7 @@ TEST (HostileMetadata, ThroughLoadPresetFile)
 
         Rig rig;
         EXPECT_LT (timedCall ([&] { rig.e().readChosenPresetFile (file); rig.platform().runPendingActions(); },
-                              what + ": load").count(), kBudgetMs);
+                              what + ": load").count(), budgetMs());
         EXPECT_EQ (rig.platform().currentSource(), sotrand::file);
         EXPECT_EQ (rig.platform().currentName(), h.name.trim()) << "the name stays as read";
 
@@ -351,7 +378,7 @@ TEST (HostileMetadata, InAHostState)
         Rig rig;
         const auto state = hostState (rig.processor, h.name, "file");
         EXPECT_LT (timedCall ([&] { rig.processor.setStateInformation (state.getData(), (int) state.getSize()); }, what + ": restore")
-                       .count(), kBudgetMs);
+                       .count(), budgetMs());
         EXPECT_EQ (rig.platform().currentName(), h.name) << "the name stays as read";
         paintAndPlate (rig, what);
     }
@@ -413,7 +440,7 @@ TEST (HostileMetadata, LeadingHashesAreDroppedInLinearTime)
     for (const auto& [what, read] : readers)
     {
         juce::StringArray words;
-        EXPECT_LT (timedCall ([&] { words = read (hashes + "Deep"); }, what).count(), kBudgetMs) << what;
+        EXPECT_LT (timedCall ([&] { words = read (hashes + "Deep"); }, what).count(), budgetMs()) << what;
         EXPECT_EQ (words.joinIntoString (",").toLowerCase(), "deep") << what;
         EXPECT_TRUE (read (hashes).isEmpty()) << what;
     }
@@ -434,7 +461,7 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
 
         // Read alone first, as the browser reads it: a file that the reader
         // does not survive fails here and goes, and the rest runs.
-        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, table[i].what, quarne::test::kHangLimit))
             file.deleteFile();
     }
     presets::Preset good;
@@ -443,10 +470,10 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     ASSERT_TRUE (presets::writePresetFile (presets::fileForName ("Good"), good));
 
     Rig rig;
-    EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, "browser opens", std::chrono::seconds (10))
-                   .count(), kBudgetMs);
+    EXPECT_LT (timedCall ([&] { rig.e().showPresetBrowser (true); snapshot (*rig.e().browser); }, "browser opens", quarne::test::kHangLimit)
+                   .count(), budgetMs());
     auto& b = *rig.e().browser;
-    EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, "browser refresh", std::chrono::seconds (10)).count(), kBudgetMs);
+    EXPECT_LT (timedCall ([&] { b.refresh(); snapshot (b); }, "browser refresh", quarne::test::kHangLimit).count(), budgetMs());
     saveShot (b, "hostile-xml-browser");
     rig.e().closeOverlay();
 
@@ -454,7 +481,7 @@ TEST (HostileMetadata, HostileXmlInThePresetsFolder)
     {
         bool loaded = true;
         EXPECT_LT (timedCall ([&] { loaded = rig.platform().loadUserPreset ("Hostile " + juce::String ((int) i)); }, table[i].what,
-                              std::chrono::seconds (10)).count(), kBudgetMs) << table[i].what;
+                              quarne::test::kHangLimit).count(), budgetMs()) << table[i].what;
         EXPECT_FALSE (loaded) << table[i].what;
         EXPECT_EQ (rig.platform().currentName(), "Init") << table[i].what;
     }
@@ -549,7 +576,8 @@ TEST (HostileMetadata, CrowdedPresetFilesCostAboutWhatPlainOnesDo)
             ms[isCrowded] = timedCall (way.run, std::string (way.what) + (isCrowded ? " (crowded)" : " (plain)")).count();
             EXPECT_EQ (way.took(), ! isCrowded) << (isCrowded ? "crowded" : "plain");
         }
-        EXPECT_LT (ms[true], ms[false] + 50.0) << "processor time in ms: " << ms[true] << " crowded, " << ms[false] << " plain";
+        EXPECT_LT (ms[true], ms[false] + everydayMs()) << "processor time in ms: " << ms[true] << " crowded, " << ms[false] << " plain, "
+                                                       << everydayMs() << " the editor's everyday work";
     }
     presets::presetFolder().deleteRecursively();
 }

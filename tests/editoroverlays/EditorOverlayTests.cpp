@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTools.h"
+#include "MessageLoop.h"
 #include "editor/QuarneEditor.h"
 #include "editor/QuickStartPanel.h"
 #include "editor/UserPresetRowCache.h"
@@ -189,7 +190,7 @@ TEST (EditorOverlays, TheBrowserReplacesTheAboutCardAndDropsItsWaitingStatus)
 
     // The check's outcome, when it comes, is a message box over the editor.
     pump (50);
-    ASSERT_TRUE (quarne::test::waitFor ([] { return openMessageBox() != nullptr; }, 8000));
+    ASSERT_TRUE (quarne::test::waitFor ([] { return openMessageBox() != nullptr; }));
     EXPECT_EQ (openMessageBox()->getName(), "QUARNE");
 }
 
@@ -249,7 +250,8 @@ TEST (EditorOverlays, ClosingTheEditorWithACloseOnItsWayIsClean)
             Rig rig;
             pend (rig.e());
         }
-        pump (100);
+        ASSERT_TRUE (quarne::test::deliverPosted (3));
+        ASSERT_TRUE (quarne::test::runTimers (100));
         EXPECT_EQ (openMessageBox(), nullptr);
     }
 }
@@ -337,7 +339,7 @@ TEST (EditorOverlays, BrowseAllEndsWithTheBrowserOpen)
     Rig rig;
     rig.e().showQuickStart (true);
     rig.e().quickStart->getBrowseButton().triggerClick();
-    pump (50);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_EQ (openKind (rig.e()), "browser");
 }
 
@@ -348,10 +350,10 @@ TEST (EditorOverlays, TheStartUpCheckWritesTheSetting)
     auto& box = rig.e().quickStart->getShowAtStartupBox();
     EXPECT_FALSE (box.getToggleState()) << "the setting is off by default";
     box.triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", false));
     box.triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_FALSE (zelk::settings::get()->getBoolValue ("quickStartAtStartup", true));
 }
 
@@ -360,7 +362,7 @@ TEST (EditorOverlays, TheBrowsersKeepOpenKeyWritesTheSetting)
     Rig rig;
     rig.e().showPresetBrowser (true);
     rig.e().browser->keepOpenKey().triggerClick();
-    pump (30);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_TRUE (zelk::settings::get()->getBoolValue ("presetKeepOpen", false));
     EXPECT_TRUE (rig.e().browser->keepOpenKey().selected);
 }
@@ -384,19 +386,20 @@ TEST (EditorOverlays, APlatformChangeRepaintsTheOpenBrowser)
     b.addAndMakeVisible (counter);
     counter.setBounds (b.getLocalBounds().reduced (300, 200));
     // Opening may take a while to settle on a busy machine; then the list
-    // stands still by itself.
+    // stands still by itself: no paint while every timer that might repaint
+    // it fires, and the repaints asked for meanwhile are done.
     for (int tries = 0; tries < 10; ++tries)
     {
         counter.paints = 0;
-        pump (300);
+        ASSERT_TRUE (quarne::test::runTimers (300));
+        ASSERT_TRUE (quarne::test::runTimers (50));
         if (counter.paints == 0)
             break;
     }
     ASSERT_EQ (counter.paints, 0) << "the list stands still by itself";
 
     rig.processor.platform.broadcaster.sendChangeMessage();
-    pump (300);
-    EXPECT_GT (counter.paints, 0);
+    EXPECT_TRUE (quarne::test::waitFor ([&] { return counter.paints > 0; }));
     b.removeChildComponent (&counter);
 }
 

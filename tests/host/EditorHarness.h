@@ -20,6 +20,7 @@
 // also where the plug-in's own X events are served.
 
 #include "HostRig.h"
+#include "Patience.h"
 #include "XDisplay.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -55,7 +56,7 @@ inline void pumpMessages (int milliseconds = 150)
 
 // Runs the message loop until done() holds or the limit passes; whether it
 // held. For what the plug-in does in its own time, on a busy machine.
-inline bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 5000)
+inline bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = kStallMs)
 {
     const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
     while (! done())

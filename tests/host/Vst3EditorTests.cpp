@@ -324,7 +324,7 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
     {
         editor.key (step.key, step.modifiers);
         pumpMessages (350); // long enough for a key that passes through to show that nothing happened
-        pumpUntil ([&] { return showsSlot (editor.screenshot()) == step.slotAfter; }, 3000);
+        pumpUntil ([&] { return showsSlot (editor.screenshot()) == step.slotAfter; });
         EXPECT_EQ (showsSlot (editor.screenshot()), step.slotAfter) << step.what;
     }
 
@@ -334,7 +334,7 @@ TEST (Vst3Editor, PanelClicksAndCtrlKeysThroughTheWindow)
     const auto copied = editor.screenshot();
     EXPECT_EQ (showsSlot (copied), '?') << "the copy key reads COPIED";
     EXPECT_FALSE (x11::saveScreenshot (copied, "vst3-editor-copied").empty());
-    pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; }, 3000);
+    pumpUntil ([&] { return showsSlot (editor.screenshot()) == 'B'; });
     EXPECT_EQ (showsSlot (editor.screenshot()), 'B') << "COPIED goes again";
 }
 
@@ -548,7 +548,7 @@ TEST (Vst3Editor, TooltipShowsTheHelpOfTheControlUnderTheMouse)
     restOn ({ 400, 630 });
     restOn (decay);
     const auto before = editor.screenshot();
-    EXPECT_TRUE (pumpUntil ([&] { return difference (before, editor.screenshot(), beside) > 10.0; }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return difference (before, editor.screenshot(), beside) > 10.0; }))
         << "a tooltip appeared beside the DECAY knob";
     EXPECT_FALSE (editor.saveScreenshot ("vst3-editor-tooltip").empty());
 

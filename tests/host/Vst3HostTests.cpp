@@ -315,6 +315,12 @@ TEST (Vst3Host, ReverbRunsOnlyAtTheRatesItIsBuiltFor)
         { 100.0, false }, { 3900.0, false }, { 7999.0, false }, { 8000.0, true }, { 384001.0, false }, { 1.0e7, false },
     };
 
+    // Preparing at a common rate, in this run: what a refused rate is measured against.
+    auto plain = load();
+    ASSERT_NE (plain, nullptr);
+    const auto plainMs = quarne::test::leastCostMs (3, [&] { plain->releaseResources(); }, [&] { plain->prepareToPlay (48000.0, 512); },
+                                                    "prepareToPlay at 48 kHz");
+
     for (const auto& c : cases)
         for (const char* lowCut : { "80", "2k" })
         {
@@ -330,7 +336,7 @@ TEST (Vst3Host, ReverbRunsOnlyAtTheRatesItIsBuiltFor)
             }, "prepareToPlay");
             if (! c.reverb)
             {
-                EXPECT_LT (took.count(), 100.0) << "processor time in ms";
+                EXPECT_LT (took.count(), 10.0 * plainMs) << "processor time in ms against " << plainMs << " at 48 kHz";
                 EXPECT_LT (grewMb, 20.0);
             }
 

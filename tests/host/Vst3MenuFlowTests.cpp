@@ -295,9 +295,10 @@ TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
         ASSERT_NE (question, 0u) << "the delete question";
         x11::focus (s.screen.display(), question);
         x11::pressKey (s.screen.display(), "Return");   // its focused key: Delete
-        pumpMessages (300);
 
-        const auto forGood = newWindow (s.screen, before);
+        auto withQuestion = before;
+        withQuestion.insert (question);
+        const auto forGood = newWindow (s.screen, withQuestion);
         ASSERT_NE (forGood, 0u) << "the second question";
         ASSERT_NE (forGood, question);
         pumpMessages (300);

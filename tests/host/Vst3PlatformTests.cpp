@@ -133,7 +133,7 @@ TEST (Vst3Platform, AProgramChangeUnderLiveAudioFadesOutHoldsAndComesBack)
     EXPECT_NE (presetName (*p), "Vocal Hall") << "the change waits for the fade";
 
     double landedAt = 0.0;
-    ASSERT_TRUE (player.playUntil ([&] { return out.size() > 48000; }, 3000, [&] (const juce::AudioBuffer<float>& b)
+    ASSERT_TRUE (player.playUntil ([&] { return out.size() > 48000; }, quarne::test::kStallMs, [&] (const juce::AudioBuffer<float>& b)
     {
         if (landedAt == 0.0 && p->getCurrentProgram() == 40)
             landedAt = juce::Time::getMillisecondCounterHiRes();
@@ -179,7 +179,7 @@ TEST (Vst3Platform, AutomationWhileALoadWaitsLeavesEveryParameterSane)
         width->setValueNotifyingHost (0.1f * (float) i);
         player.block();
     }
-    ASSERT_TRUE (player.playUntil ([&] { return p->getCurrentProgram() == 77; }, 1000));
+    ASSERT_TRUE (player.playUntil ([&] { return p->getCurrentProgram() == 77; }, quarne::test::kStallMs));
     player.play (40);
 
     for (auto* q : p->getParameters())
@@ -211,11 +211,11 @@ TEST (Vst3Platform, MidiControllersDriveMappingsRestoredFromTheState)
     player.play (10);
     player.midi.addEvent (juce::MidiMessage::controllerEvent (3, 7, 127), 0);
     player.block();
-    ASSERT_TRUE (player.playUntil ([&] { return text (*p, "Size") == "10.0"; }, 1000)) << text (*p, "Size");
+    ASSERT_TRUE (player.playUntil ([&] { return text (*p, "Size") == "10.0"; }, quarne::test::kStallMs)) << text (*p, "Size");
 
     player.midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
     player.block();
-    EXPECT_TRUE (player.playUntil ([&] { return text (*p, "Size") == "0.0"; }, 1000)) << text (*p, "Size");
+    EXPECT_TRUE (player.playUntil ([&] { return text (*p, "Size") == "0.0"; }, quarne::test::kStallMs)) << text (*p, "Size");
 
     auto saved = stateXml (*p);
     ASSERT_NE (saved, nullptr);
@@ -307,10 +307,17 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
         // A binary attribute claiming a block larger than memory.
         quarne::test::grownState (other, "<PARAM id=\"decay\" base64:v=\"-1.\"/>"),
     };
+    // A state at the limit of plain markup, restored in this run: what each
+    // is measured against (the host hands every byte over first).
+    auto plainTarget = load();
+    const auto plainAtLimit = grown (limit);
+    const auto plainMs = quarne::test::plainCostMs ([&] { restoreBytes (*plainTarget, plainAtLimit); }, "a plain state at the limit", 3);
+
     for (const auto& bad : rejected)
     {
         const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bad); }, "state of " + std::to_string (bad.getSize()) + " bytes");
-        EXPECT_LT (took.count(), 250.0) << bad.getSize() << " bytes: processor time in ms";
+        EXPECT_LT (took.count(), 3.0 * plainMs) << bad.getSize() << " bytes: processor time in ms against " << plainMs
+                                                << " for a plain state at the limit";
         EXPECT_EQ (stateBytes (*p), before) << bad.getSize();
     }
 
@@ -334,7 +341,7 @@ TEST (Vst3State, RejectedStatesChangeNothingAndDirtyOnesAreCleaned)
     const auto atLimit = quarne::test::grownState (dirty, quarne::test::emptyElements (limit - dirty.getSize()));
     ASSERT_EQ (atLimit.getSize(), limit);
     const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, atLimit); }, "state at the limit");
-    EXPECT_LT (took.count(), 500.0) << "processor time in ms";
+    EXPECT_LT (took.count(), 3.0 * plainMs) << "processor time in ms against " << plainMs << " for a plain state at the limit";
 
     EXPECT_EQ (text (*p, "Decay"), "2.50 s");
     EXPECT_EQ (text (*p, "Pre-Delay"), "500 ms");
@@ -361,6 +368,8 @@ TEST (Vst3State, StrayBytesInAStateReturnAtOnceAndChangeNothing)
     param (*p, "Morph")->setValueNotifyingHost (0.3f);
     const auto before = stateBytes (*p);
     const std::string text (static_cast<const char*> (before.getData()) + 8, before.getSize() - 9);
+    auto plainTarget = load();
+    const auto plainMs = quarne::test::plainCostMs ([&] { restoreBytes (*plainTarget, before); }, "a good state");
 
     int loads = 0;
     for (const auto& at : quarne::test::stateInsertionPoints())
@@ -378,7 +387,7 @@ TEST (Vst3State, StrayBytesInAStateReturnAtOnceAndChangeNothing)
             bytes.append ("", 1);
 
             const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, what);
-            EXPECT_LT (took.count(), 100.0) << what;
+            EXPECT_LT (took.count(), 20.0 * plainMs) << what << ": processor time in ms against " << plainMs << " for a good state";
             EXPECT_EQ (stateBytes (*p), before) << what;
             ++loads;
         }
@@ -396,15 +405,18 @@ TEST (Vst3State, HostileXmlReturnsAtOnceAndChangesNothing)
     ASSERT_NE (p, nullptr);
     param (*p, "Size")->setValueNotifyingHost (0.9f);
     const auto before = stateBytes (*p);
+    auto plainTarget = load();
+    const auto plainMs = quarne::test::plainCostMs ([&] { restoreBytes (*plainTarget, before); }, "a good state");
 
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNE"))
     {
         const auto bytes = quarne::test::stateContainer (0x21324356, (juce::uint32) h.text.size(), h.text);
-        if (! quarne::test::survivesInChild ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { restoreBytes (*p, bytes); }, h.what, quarne::test::kHangLimit))
             continue;
 
-        const auto took = quarne::test::timedCall ([&] { restoreBytes (*p, bytes); }, h.what, std::chrono::seconds (10));
-        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+        const auto took = quarne::test::leastCostMs (3, [] {}, [&] { restoreBytes (*p, bytes); }, h.what);
+        EXPECT_LT (took, quarne::test::costLimitMs (plainMs, before.getSize(), bytes.getSize(), 10.0))
+            << h.what << ": processor time in ms against " << plainMs << " for a good state";
         EXPECT_EQ (stateBytes (*p), before) << h.what;
     }
 }

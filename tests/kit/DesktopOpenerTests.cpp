@@ -26,7 +26,7 @@ namespace
     // with an answer time of an hour would hang it.
     void openAtOnce (zelk::DesktopOpeners& openers, const juce::File& file, zelk::DesktopOpened done)
     {
-        timedCall ([&] { openers.open (file.getFullPathName(), std::move (done)); }, "opening a document", std::chrono::seconds (20));
+        timedCall ([&] { openers.open (file.getFullPathName(), std::move (done)); }, "opening a document", quarne::test::kHangLimit);
     }
 }
 
@@ -88,7 +88,7 @@ TEST (DesktopOpener, AFailureAfterTheAnswerTimeIsHeardWhenAskedFor)
         std::vector<bool> heard;
 
         timedCall ([&] { openers.open (document().getFullPathName(), [&] (bool opened) { heard.push_back (opened); }, c.late); },
-                   "opening a document", std::chrono::seconds (20));
+                   "opening a document", quarne::test::kHangLimit);
         ASSERT_TRUE (standIn.waitForStarts (1));
 
         if (c.endsAfterAnswer)
@@ -148,7 +148,7 @@ TEST (DesktopOpener, AWatcherThatGoesEndsAndReapsItsOpeners)
         openAtOnce (*openers, document(), [&] (bool) { ++answers; });
         ASSERT_TRUE (standIn.waitForStarts (2));
 
-        timedCall ([&] { openers.reset(); }, "the watcher going", std::chrono::seconds (20));
+        timedCall ([&] { openers.reset(); }, "the watcher going", quarne::test::kHangLimit);
     }
 
     EXPECT_FALSE (standIn.anyLeft()) << "ended and reaped at once, no zombie";
@@ -161,7 +161,7 @@ TEST (DesktopOpener, WebAddressesGoThroughItAndAreReapedToo)
     StandInOpener standIn (0, false);
     const juce::String address ("https://www.example.invalid/quarne/manual?a=1&b=2");
 
-    timedCall ([&] { EXPECT_TRUE (zelk::openUrl (address)); }, "opening a web address", std::chrono::seconds (20));
+    timedCall ([&] { EXPECT_TRUE (zelk::openUrl (address)); }, "opening a web address", quarne::test::kHangLimit);
     ASSERT_TRUE (standIn.waitForStarts (1));
     ASSERT_TRUE (pumpUntil ([&] { return ! standIn.anyLeft(); }));
     EXPECT_EQ (standIn.arguments().joinIntoString ("\n"), "1:" + address);

@@ -320,13 +320,18 @@ namespace
         juce::Graphics g (image);
         g.setFont (zelk::typeface (1, 16.0f, 0.03f));
         g.setColour (Colours::white);
-        const auto took = quarne::test::timedCall ([&] {
-            for (int i = 0; i < 10; ++i)
-            {
-                zelk::compat::drawText (g, whole, { 0.0f, 0.0f, 400.0f, 30.0f }, juce::Justification::centredLeft, true);
-                zelk::compat::drawFittedLine (g, whole, { 0, 0, 400, 30 }, juce::Justification::centred, 0.7f);
-            }
-        }, "ten long lines");
-        EXPECT_LT (took.count(), 100.0);
+        const auto tenLines = [&] (const juce::String& text) {
+            return [&g, text] {
+                for (int i = 0; i < 10; ++i)
+                {
+                    zelk::compat::drawText (g, text, { 0.0f, 0.0f, 400.0f, 30.0f }, juce::Justification::centredLeft, true);
+                    zelk::compat::drawFittedLine (g, text, { 0, 0, 400, 30 }, juce::Justification::centred, 0.7f);
+                }
+            };
+        };
+        // The same drawn with a line that overflows the width a little, in this run.
+        const auto plainMs = quarne::test::plainCostMs (tenLines (juce::String::repeatedString ("Long hall ", 8)), "ten short lines");
+        const auto took = quarne::test::leastCostMs (3, [] {}, tenLines (whole), "ten long lines");
+        EXPECT_LT (took, 10.0 * plainMs) << "processor time in ms against " << plainMs << " for short lines";
     }
 }

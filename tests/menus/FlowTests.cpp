@@ -6,6 +6,7 @@
 #include "CrashGuard.h"
 #include "HangGuard.h"
 #include "HostileXml.h"
+#include "MessageLoop.h"
 #include "MenuRig.h"
 #include "ScopedDataHome.h"
 #include "ScratchHome.h"
@@ -75,7 +76,7 @@ namespace
 
         juce::String alertText()
         {
-            waitFor ([] { return openAlert() != nullptr; }, 1000);
+            waitFor ([] { return openAlert() != nullptr; });
             return openAlert() != nullptr ? messageOf (*openAlert()) : juce::String();
         }
 
@@ -365,9 +366,9 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
         const auto file = folder.getChildFile (juce::File::createLegalFileName (c.name));
         c.write (file);
         // The reading alone, as the dialog's flow reads the file.
-        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { presets::readPresetFile (file); }, c.name, quarne::test::kHangLimit))
             continue;
-        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, std::chrono::seconds (10));
+        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, c.name, quarne::test::kHangLimit);
         EXPECT_EQ (alertText(), kNotAPreset);
         EXPECT_EQ (openAlert()->getName(), "QUARNE");
         EXPECT_EQ (keyTexts (*openAlert()), juce::StringArray ("OK"));
@@ -380,7 +381,7 @@ TEST_F (Flows, LoadingAFileThatIsNoPresetChangesNothing)
 
     // A cancelled dialog does nothing at all.
     editor().readChosenPresetFile (juce::File());
-    pump();
+    ASSERT_TRUE (deliverPosted (3));
     EXPECT_EQ (openAlert(), nullptr);
 }
 
@@ -395,12 +396,12 @@ TEST_F (Flows, DevicesAndPipesAreRefusedWithoutWaiting)
     for (const auto& file : { juce::File ("/dev/zero"), pipe })
     {
         SCOPED_TRACE (file.getFullPathName());
-        const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (presets::readPresetFile (file).has_value());
-        editor().readChosenPresetFile (file);
+        // A read that waits for the end of a device or for a writer ends the process (HangGuard).
+        const auto what = file.getFullPathName().toStdString();
+        quarne::test::timedCall ([&] { EXPECT_FALSE (presets::readPresetFile (file).has_value()); }, "reading " + what);
+        quarne::test::timedCall ([&] { editor().readChosenPresetFile (file); }, "choosing " + what);
         EXPECT_EQ (alertText(), kNotAPreset);
         press ("OK");
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
     }
     pipe.deleteFile();
 }
@@ -639,7 +640,7 @@ TEST_F (Flows, ANameBeginningWithTildeIsSavedInThePresetsFolder)
     // or typed without the extension (asked here).
     setDecay (0.3f);
     editor().writeChosenPresetFile (file);
-    pump (60);
+    ASSERT_TRUE (deliverPosted (3));
     EXPECT_EQ (openAlert(), nullptr);
     EXPECT_NEAR ((float) presets::readPresetFile (file)->values["decay"], decay().convertFrom0to1 (0.3f), 1.0e-3f);
 
@@ -754,7 +755,7 @@ TEST_F (Flows, TheBrowserLoadsEditsAndSavesUserPresets)
     // The browser's SAVE AS key: the save plate for the current preset.
     ASSERT_NE (editor().browser, nullptr);
     editor().browser->saveAsKey().triggerClick();
-    pump (60);
+    ASSERT_TRUE (waitFor ([&] { return openPlate (editor()) != nullptr; }));
     plate = openPlate (editor());
     ASSERT_NE (plate, nullptr);
     EXPECT_EQ (plate->values().name, "My Hall");
@@ -769,7 +770,7 @@ TEST_F (Flows, TheBadgeShowsTheUpdateOnlyWhenThereIsOne)
 {
     checkerFinds (false);
     editor().onBadgeClicked();
-    pump();
+    ASSERT_TRUE (deliverPosted (3));
     EXPECT_EQ (openAlert(), nullptr) << "an empty badge offers nothing";
 
     checkerFinds (true);
@@ -799,7 +800,7 @@ TEST_F (Flows, ResultsAfterTheEditorClosedAreDropped)
 
     auto& processorPlatform = platform();
     rig->editor.reset();
-    pump (100);
+    ASSERT_TRUE (deliverPosted (3));
     EXPECT_EQ (openAlert(), nullptr) << "the question went with the editor";
     EXPECT_EQ (presets::readPresetFile (presets::fileForName ("Twice"))->meta.description, "");
     EXPECT_EQ (processorPlatform.currentName(), "Twice");

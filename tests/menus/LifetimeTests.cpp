@@ -3,6 +3,7 @@
 // afterwards finds nothing that points into it; another instance's menus and
 // dialogs stay open. Needs a display; also run under AddressSanitizer.
 
+#include "MessageLoop.h"
 #include "MenuRig.h"
 
 #include "kit/PresetBrowser.h"
@@ -114,7 +115,7 @@ namespace
     {
         const auto before = desktopWindows();
         opener.open (e);
-        waitFor ([&] { return newDesktopWindow (before) != nullptr; }, 2000);
+        waitFor ([&] { return newDesktopWindow (before) != nullptr; });
         pump (60);
         return WindowPointer (newDesktopWindow (before));
     }
@@ -174,7 +175,7 @@ TEST_F (Lifetime, ClosingTheEditorDeletesItsDialogsBeforeTheLooksChange)
         rig.editor.reset();
         EXPECT_EQ (window, nullptr) << "deleted with the editor, not only hidden";
         changeTheDefaultLook();
-        pump (60);
+        ASSERT_TRUE (deliverPosted (3));
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
 }
@@ -189,7 +190,7 @@ TEST_F (Lifetime, ClosingTheEditorWithThePlateOpen)
     rig.editor.reset();
     EXPECT_EQ (plate, nullptr);
     changeTheDefaultLook();
-    pump (60);
+    ASSERT_TRUE (deliverPosted (3));
 }
 
 TEST_F (Lifetime, ClosingTheEditorClosesItsMenusAtOnce)
@@ -204,8 +205,7 @@ TEST_F (Lifetime, ClosingTheEditorClosesItsMenusAtOnce)
         rig.editor.reset();
         EXPECT_FALSE (isOpen (window));
         changeTheDefaultLook();
-        pump (100);
-        EXPECT_EQ (window, nullptr);
+        EXPECT_TRUE (waitFor ([&] { return window == nullptr; }));
     }
 }
 
@@ -226,11 +226,10 @@ TEST_F (Lifetime, ClosingOneEditorLeavesAnothersMenusAndDialogs)
 
         second.reset();
         changeTheDefaultLook();
-        pump (100);
+        ASSERT_TRUE (deliverPosted (3));
         EXPECT_TRUE (isOpen (kept)) << "the other editor's window stays";
 
         first.reset();
-        pump (100);
-        EXPECT_FALSE (isOpen (kept)) << "and goes with its own editor";
+        EXPECT_TRUE (waitFor ([&] { return ! isOpen (kept); })) << "and goes with its own editor";
     }
 }

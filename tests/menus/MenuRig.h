@@ -139,14 +139,17 @@ namespace menutest
     // Presses a key of the open box and lets what it posts run.
     inline void press (const juce::String& keyText)
     {
-        if (auto* alert = openAlert())
+        auto* alert = openAlert();
+        if (alert != nullptr)
             for (auto* child : alert->getChildren())
                 if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == keyText)
                 {
                     key->triggerClick();
                     break;
                 }
-        waitFor ([] { return openAlert() == nullptr; }, 2000);
+        // Until the answered box is gone (another may follow it at once).
+        const juce::Component::SafePointer<juce::AlertWindow> answered (alert);
+        waitFor ([answered] { return answered == nullptr || ! answered->isCurrentlyModal(); });
         pump (60);
     }
 
@@ -155,7 +158,8 @@ namespace menutest
         while (auto* alert = openAlert())
         {
             alert->exitModalState (0);
-            waitFor ([alert] { return openAlert() != alert; }, 1000);
+            const juce::Component::SafePointer<juce::AlertWindow> closed (alert);
+            waitFor ([closed] { return closed == nullptr || ! closed->isCurrentlyModal(); });
         }
         pump (30);
     }

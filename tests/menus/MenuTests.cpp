@@ -1,6 +1,7 @@
 // The main menu and the control menu walked as built, item by item, and
 // their actions picked as a person picks them; the shown menus on the screen.
 
+#include "MessageLoop.h"
 #include "MenuRig.h"
 
 #include "editor/AboutInformation.h"
@@ -331,17 +332,18 @@ TEST (MainMenu, OpeningNeverWaitsForTheDesktopAndItsAnswerOutlivesTheEditor)
             { "Show in folder", [&] { sotrand::ui::presetCallbacks (rig->processor).showInFolder (row); } },
         };
         for (const auto& [pickName, pick] : picks)
-            quarne::test::timedCall (pick, pickName, std::chrono::seconds (20));
+            quarne::test::timedCall (pick, pickName, quarne::test::kHangLimit);
 
         ASSERT_TRUE (standIn.waitForStarts (4));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+        ASSERT_TRUE (quarne::test::runTimers (250)) << "and the openers' watch has looked since";
         EXPECT_TRUE (openers.urls.isEmpty());
 
         // The editor and its processor go first; the manual's answer comes after.
         rig.reset();
         standIn.release();
         ASSERT_TRUE (quarne::test::pumpUntil ([&] { return ! openers.urls.isEmpty() && ! standIn.anyLeft(); }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        ASSERT_TRUE (quarne::test::runTimers (250)); // a second fallback would come now
         EXPECT_EQ (openers.urls, juce::StringArray (sotrand::ui::webManualUrl())) << "once";
         EXPECT_EQ (standIn.arguments().size(), 4);
         EXPECT_TRUE (standIn.arguments().contains ("1:" + manual.getFullPathName()));
@@ -505,7 +507,7 @@ TEST (ControlMenu, TypeAValueOpensThePanelsValueEditor)
 {
     Rig rig (true);
     find (rig.editor->buildControlMenu ("decay"), u8 ("Type a value\xe2\x80\xa6")).action();
-    pump();
+    ASSERT_TRUE (waitFor ([] { return findOnDesktop<juce::TextEditor>() != nullptr; }));
     auto* box = findOnDesktop<juce::TextEditor>();
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (rig.editor->panel.isParentOf (box));
@@ -523,7 +525,7 @@ TEST (MenusShown, MainMenuAtTheMenuKeyAndControlMenuAtTheMouse)
     pump (100);
 
     editor.showControlMenu ("noSuchParameter");
-    pump (200);
+    ASSERT_TRUE (quarne::test::deliverPosted (3));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "an empty menu is not shown";
 
     auto before = desktopWindows();

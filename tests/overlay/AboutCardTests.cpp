@@ -6,6 +6,7 @@
 #include "kit/UrlOpener.h"
 #include "services/EditorLink.h"
 
+#include "MessageLoop.h"
 #include "UiProbes.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace
     void click (juce::Button& key)
     {
         key.triggerClick();
-        runMessages (20);
+        ASSERT_TRUE (quarne::test::deliverPosted());
     }
 
     struct Card : ::testing::Test
@@ -163,7 +164,7 @@ TEST_F (Card, TheKeyComesBackWhenNoCompletionEverArrives)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         click (card.getCheckKey());
         EXPECT_FALSE (card.getCheckKey().isEnabled());
-        waitForEnd (card, 10000);
+        waitForEnd (card, quarne::test::kStallMs);
         EXPECT_TRUE (card.getCheckKey().isEnabled());
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0); // JUCE's timers may fire a little early
         EXPECT_EQ (updatesRow (card), "Not checked");
@@ -176,25 +177,20 @@ TEST_F (Card, TheKeyComesBackWhenNoCompletionEverArrives)
         SCOPED_TRACE ("an old time-out does not end a newer check");
         completions.clear();
         zelk::AboutCard card (info());
-        card.checkTimeoutMs = 2000;
+        card.checkTimeoutMs = 300;
         click (card.getCheckKey());
-        const auto first = juce::Time::getMillisecondCounterHiRes();
-        runMessages (800);
+        runMessages (50);
         completions[0] ("first");
+        card.checkTimeoutMs = quarne::test::kStallMs; // the second check outlasts this block however slow the machine
         click (card.getCheckKey());
-        const auto second = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (card.isChecking());
 
-        // Past the first check's time-out, before the second's.
-        while (juce::Time::getMillisecondCounterHiRes() < first + 2300)
-            runMessages (10);
-        if (juce::Time::getMillisecondCounterHiRes() < second + 1500)
-        {
-            EXPECT_TRUE (card.isChecking());
-        }
-
-        waitForEnd (card, 10000);
+        // Once the first check's time-out has fired, the second still runs.
+        ASSERT_TRUE (quarne::test::runTimers (300));
+        EXPECT_TRUE (card.isChecking());
+        ASSERT_EQ (completions.size(), 2u);
+        completions[1] ("second");
         EXPECT_FALSE (card.isChecking());
-        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - second, 1500.0);
     }
     EXPECT_EQ (zelk::AboutCard::kCheckTimeoutMs, 15000);
 }

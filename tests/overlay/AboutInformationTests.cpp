@@ -5,6 +5,7 @@
 #include "editor/PanelStyle.h"
 #include "kit/UrlOpener.h"
 #include "HangGuard.h"
+#include "MessageLoop.h"
 #include "ScratchHome.h"
 #include "StandInOpener.h"
 
@@ -166,13 +167,14 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
         if (c.missing)
             zelk::desktopOpenerSettings().program = root.getChildFile ("no-such-opener").getFullPathName();
 
-        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", std::chrono::seconds (20));
+        quarne::test::timedCall ([] { sotrand::ui::openManual(); }, "opening the manual", quarne::test::kHangLimit);
         EXPECT_TRUE (pagesOpened.isEmpty()) << "nothing is decided before the desktop answers";
 
         if (c.runsPastAnswer)
         {
             ASSERT_TRUE (standIn.waitForStarts (1));
             juce::MessageManager::getInstance()->runDispatchLoopUntil (800); // well past the answer time
+            ASSERT_TRUE (quarne::test::runTimers (250)) << "and the opener's watch has looked since";
             EXPECT_TRUE (pagesOpened.isEmpty()) << "taken as shown while it runs";
             EXPECT_EQ (standIn.arguments(), juce::StringArray (inDocuments));
         }
@@ -183,7 +185,7 @@ TEST_F (Manual, TheDesktopAnswersLaterAndAFailedOpenFallsBackToTheWebManual)
             ASSERT_TRUE (quarne::test::pumpUntil ([&] {
                 return standIn.pids().size() >= c.tried.size() && ! standIn.anyLeft() && pagesOpened.isEmpty() != c.web;
             }));
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // a second fallback would come now
+            ASSERT_TRUE (quarne::test::runTimers (250)); // a second fallback would come now
         }
         EXPECT_EQ (standIn.arguments(), c.tried);
         EXPECT_EQ (pagesOpened, c.web ? juce::StringArray ("https://www.zelkdsp.com/quarne/manual") : juce::StringArray());

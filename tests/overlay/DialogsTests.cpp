@@ -3,6 +3,7 @@
 #include "kit/Dialogs.h"
 #include "kit/UrlOpener.h"
 
+#include "MessageLoop.h"
 #include "UiProbes.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,11 @@ namespace
         return texts;
     }
 
-    // Lets the modal manager finish a dismissal and run what it posts.
+    // Lets the modal manager finish a dismissal and run what it posts, and
+    // what that posts in turn, however slow the machine.
     void settle()
     {
-        for (int i = 0; i < 20 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++i)
-            runMessages (10);
-        runMessages (30);
+        EXPECT_TRUE (quarne::test::deliverPosted (3));
     }
 
     struct Dialogs : ::testing::Test

@@ -5,6 +5,8 @@
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
+#include "DesktopTools.h"
+#include "MessageLoop.h"
 #include "UiProbes.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +134,7 @@ TEST (TopBar, EachKeyCallsItsOwnCallback)
     {
         calls.clear();
         keys[i]->triggerClick();
-        runMessages (20);
+        ASSERT_TRUE (quarne::test::deliverPosted());
         EXPECT_EQ (calls, (std::map<juce::String, int> { { expected[i], 1 } })) << keys[i]->getName();
     }
 
@@ -247,39 +249,59 @@ TEST (TopBar, CopiedShowsFor900MillisecondsAndOutlivesNothing)
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     const auto runUntil = [&now] (double t) { while (now() < t) runMessages (10); };
 
+    // A step that needs its moment is tried again when a busy machine woke
+    // the test too late for it; each try takes a second or two.
+    constexpr int kTries = 20;
+
     auto bar = std::make_unique<zelk::TopBar> ("QUARNE");
-    bar->setSlot (0, "A to B");
-    auto shown = now();
-    bar->showCopied();
-    EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
-
-    // A slot change meanwhile is kept for later.
-    bar->setSlot (1, "B to A");
-    EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
-    runUntil (shown + 500);
-    if (now() < shown + 750) // JUCE's timers may fire a little early; a busy machine may wake us late
+    bool sawItHalfway = false;
+    for (int tries = 0; tries < kTries && ! sawItHalfway; ++tries)
     {
+        bar->setSlot (0, "A to B");
+        const auto shown = now();
+        bar->showCopied();
         EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
-    }
-    runUntil (shown + 1100);
-    EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
 
-    // Twice within 900 ms: each restore puts the label back.
-    shown = now();
-    bar->showCopied();
-    runUntil (shown + 400);
-    bar->showCopied();
-    runUntil (shown + 1100);
-    EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
-    bar->copyKey.setButtonText ("COPIED");
-    runUntil (shown + 1500);
-    EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
+        // A slot change meanwhile is kept for later.
+        bar->setSlot (1, "B to A");
+        EXPECT_EQ (bar->copyKey.getButtonText(), "COPIED");
+        runUntil (shown + 500);
+        const auto halfway = bar->copyKey.getButtonText();
+        if (now() < shown + 750) // JUCE's timers may fire a little early
+        {
+            EXPECT_EQ (halfway, "COPIED");
+            sawItHalfway = true;
+        }
+        ASSERT_TRUE (quarne::test::runTimers (900));
+        EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
+    }
+    EXPECT_TRUE (sawItHalfway) << "the machine never let the test look halfway";
+
+    // Twice within 900 ms: each restore puts the label back. The label is
+    // set by hand between the two restores.
+    bool betweenTheRestores = false;
+    for (int tries = 0; tries < kTries && ! betweenTheRestores; ++tries)
+    {
+        const auto first = now();
+        bar->showCopied();
+        runUntil (first + 400);
+        const auto second = now();
+        bar->showCopied();
+        ASSERT_TRUE (quarne::test::waitFor ([&] { return bar->copyKey.getButtonText() == "B to A"; })) << "the first restore";
+        if (second < first + 800 && now() < second + 800)
+        {
+            bar->copyKey.setButtonText ("COPIED");
+            betweenTheRestores = true;
+        }
+        ASSERT_TRUE (quarne::test::runTimers (900));
+        EXPECT_EQ (bar->copyKey.getButtonText(), "B to A");
+    }
+    EXPECT_TRUE (betweenTheRestores) << "the machine never let the test act between the restores";
 
     // The bar goes while the restore is pending.
-    shown = now();
     bar->showCopied();
     bar.reset();
-    runUntil (shown + 1100);
+    ASSERT_TRUE (quarne::test::runTimers (900));
 }
 
 TEST (TopBar, BackgroundHasItsBottomLineAndFollowsTheSize)

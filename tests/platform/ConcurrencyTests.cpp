@@ -1,5 +1,6 @@
 #include "Rig.h"
 
+#include "Patience.h"
 #include "presets/PresetLists.h"
 #include "services/Log.h"
 #include "services/Settings.h"
@@ -10,6 +11,24 @@
 
 using platform_test::Rig;
 using platform_test::runLoop;
+
+namespace
+{
+    // Runs the message thread's share of a test until every thread has done
+    // the work the test needs; a slow machine only makes it last longer. A
+    // thread that stops working fails the test after a far deadline.
+    bool turnUntil (const std::function<bool()>& done, const std::function<void()>& turn)
+    {
+        const auto stalled = juce::Time::getMillisecondCounterHiRes() + quarne::test::kStallMs;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > stalled)
+                return false;
+            turn();
+        }
+        return true;
+    }
+}
 
 // An audio thread sends random controller messages (and now and then a
 // bypassed block) while the message thread learns, cancels, forgets, clears
@@ -23,7 +42,7 @@ TEST (PlatformConcurrency, AudioHostAndMessageThreadsShareOnlyAtomics)
     auto& map = platform.midiLearn;
 
     std::atomic<bool> running { true };
-    std::atomic<int> audioBlocks { 0 };
+    std::atomic<int> audioBlocks { 0 }, hostChanges { 0 };
 
     std::thread audio ([&]
     {
@@ -58,14 +77,16 @@ TEST (PlatformConcurrency, AudioHostAndMessageThreadsShareOnlyAtomics)
             warp.endChangeGesture();
             if (rng() % 50 == 0)
                 rig.processor.setCurrentProgram ((int) (rng() % 153));
+            ++hostChanges;
             std::this_thread::sleep_for (std::chrono::microseconds (300));
         }
     });
 
     const char* ids[] = { "size", "decay", "mix", "width", "space", "gate" };
     std::mt19937 rng (3);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    int messageTurns = 0;
+    constexpr int kTurns = 500;
+    const bool allWorked = turnUntil ([&] { return audioBlocks >= kTurns && hostChanges >= kTurns && messageTurns >= kTurns; }, [&]
     {
         const auto* id = ids[rng() % std::size (ids)];
         switch (rng() % 10)
@@ -87,14 +108,16 @@ TEST (PlatformConcurrency, AudioHostAndMessageThreadsShareOnlyAtomics)
             case 8: platform.redo(); break;
             default: map.getMappings(); break;
         }
+        ++messageTurns;
         runLoop (2);
-    }
+    });
 
     running = false;
     audio.join();
     host.join();
     runLoop (50);
-    EXPECT_GT (audioBlocks.load(), 100);
+    EXPECT_TRUE (allWorked) << "a thread stalled: " << audioBlocks.load() << " audio blocks, " << hostChanges.load()
+                            << " host changes, " << messageTurns << " message thread turns";
 
     // Every binding is still one controller to one parameter.
     std::set<juce::String> bound;
@@ -113,7 +136,7 @@ TEST (PlatformConcurrency, StateCallsFromAHostThread)
     Rig rig;
     auto& platform = rig.platform;
     std::atomic<bool> running { true };
-    std::atomic<int> threadsDone { 0 };
+    std::atomic<int> threadsDone { 0 }, audioBlocks { 0 };
 
     std::thread audio ([&]
     {
@@ -123,6 +146,7 @@ TEST (PlatformConcurrency, StateCallsFromAHostThread)
         {
             buffer.clear();
             rig.processor.processBlock (buffer, midi);
+            ++audioBlocks;
             std::this_thread::sleep_for (std::chrono::microseconds (800));
         }
         ++threadsDone;
@@ -142,9 +166,8 @@ TEST (PlatformConcurrency, StateCallsFromAHostThread)
         ++threadsDone;
     });
 
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
     int i = 0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    const bool allWorked = turnUntil ([&] { return restores >= 80 && audioBlocks >= 300 && i >= 250; }, [&]
     {
         switch (i++ % 3)
         {
@@ -153,15 +176,16 @@ TEST (PlatformConcurrency, StateCallsFromAHostThread)
             default: platform.undo(); break;
         }
         runLoop (3);
-    }
+    });
 
     // A restore from the host thread waits for the message thread, so the
     // loop keeps turning until both threads have finished.
     running = false;
-    EXPECT_TRUE (platform_test::waitFor ([&] { return threadsDone.load() == 2; }, 5000));
+    EXPECT_TRUE (platform_test::waitFor ([&] { return threadsDone.load() == 2; }, quarne::test::kStallMs));
     audio.join();
     host.join();
-    EXPECT_GT (restores.load(), 5);
+    EXPECT_TRUE (allWorked) << "a thread stalled: " << restores.load() << " restores, " << audioBlocks.load() << " audio blocks, "
+                            << i << " message thread turns";
 }
 
 // The message thread loads presets (each one remembered in the recent list)
@@ -175,7 +199,7 @@ TEST (PlatformConcurrency, PresetListsWhileOtherThreadsWriteSettingsAndLog)
     Rig rig;
     auto& platform = rig.platform;
     std::atomic<bool> running { true };
-    std::atomic<int> jobWrites { 0 };
+    std::atomic<int> jobWrites { 0 }, logLines { 0 };
 
     std::thread job ([&]
     {
@@ -193,23 +217,26 @@ TEST (PlatformConcurrency, PresetListsWhileOtherThreadsWriteSettingsAndLog)
         for (int i = 0; running; ++i)
         {
             zelk::support::writeLogLine ("line " + juce::String (i));
+            ++logLines;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
-    for (int i = 0; juce::Time::getMillisecondCounterHiRes() < end; ++i)
+    int i = 0;
+    const bool allWorked = turnUntil ([&] { return jobWrites >= 200 && logLines >= 200 && i >= 200; }, [&]
     {
         platform.step (1);
-        sotrand::presets::setFavourite (sotrand::presets::presetKey (false, platform.currentName()), i % 2 == 0);
+        sotrand::presets::setFavourite (sotrand::presets::presetKey (false, platform.currentName()), i++ % 2 == 0);
         EXPECT_LE (sotrand::presets::recent().size(), sotrand::presets::kMaxRecentPresets);
         sotrand::presets::favourites();
         runLoop (2);
-    }
+    });
 
     running = false;
     job.join();
     logger.join();
+    EXPECT_TRUE (allWorked) << "a thread stalled: " << jobWrites.load() << " settings writes, " << logLines.load() << " log lines, "
+                            << i << " message thread turns";
 
     zelk::settings::release();
     EXPECT_EQ (zelk::settings::get()->getIntValue ("jobWrites"), jobWrites.load()) << "no change lost";

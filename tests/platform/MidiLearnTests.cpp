@@ -1,7 +1,6 @@
 #include "Rig.h"
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 
 namespace
@@ -145,7 +144,7 @@ TEST (MidiLearn, TheTimerAppliesValuesInsideAGestureAndSkipsValuesAlreadyThere)
     map.armLearn ("size");
     rig.midi.addEvent (cc (2, 30, 127), 0);
     rig.block();
-    ASSERT_TRUE (waitFor ([&] { return ! log.events.isEmpty(); }, 500));
+    ASSERT_TRUE (waitFor ([&] { return ! log.events.isEmpty(); }));
     EXPECT_EQ (log.events, (juce::StringArray { "begin", "value 1.00000", "end" }));
     EXPECT_EQ (rig.normalised ("size"), 1.0f);
 
@@ -153,14 +152,14 @@ TEST (MidiLearn, TheTimerAppliesValuesInsideAGestureAndSkipsValuesAlreadyThere)
     log.events.clear();
     rig.midi.addEvent (cc (2, 30, 127), 0);
     rig.block();
-    runLoop (80);
+    ASSERT_TRUE (quarne::test::runTimers (100));
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ").toStdString();
 
     // Several values in one block: the last one counts.
     rig.midi.addEvent (cc (2, 30, 5), 0);
     rig.midi.addEvent (cc (2, 30, 64), 100);
     rig.block();
-    ASSERT_TRUE (waitFor ([&] { return ! log.events.isEmpty(); }, 500));
+    ASSERT_TRUE (waitFor ([&] { return ! log.events.isEmpty(); }));
     EXPECT_EQ (log.events, (juce::StringArray { "begin", "value " + juce::String (64.0f / 127.0f, 5), "end" }));
 
     // Learnt values start no undo step of their own.
@@ -247,7 +246,7 @@ TEST (MidiLearn, StateRoundTripAndWhatARestoreSkips)
     EXPECT_TRUE (map.getMappings().empty());
     EXPECT_TRUE (map.learningParameterId().isEmpty());
 
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_GE (changes.count, 1);
 }
 
@@ -258,14 +257,14 @@ TEST (MidiLearn, ArmingAndCancellingAnnounceChanges)
     ChangeCounter changes (map);
 
     map.cancelLearn(); // nothing armed: no message
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (changes.count, 0);
 
     map.armLearn ("mix");
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (changes.count, 1);
     map.cancelLearn();
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (changes.count, 2);
     EXPECT_EQ (map.parameterIdAt (-1), "");
     EXPECT_EQ (map.parameterIdAt (1000), "");
@@ -273,10 +272,10 @@ TEST (MidiLearn, ArmingAndCancellingAnnounceChanges)
 
     // A binding learnt on the audio thread is announced by the next tick.
     map.armLearn ("mix");
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     const auto before = changes.count;
     rig.midi.addEvent (cc (1, 1, 1), 0);
     rig.block();
-    runLoop (100);
+    ASSERT_TRUE (quarne::test::runTimers (100));
     EXPECT_GT (changes.count, before);
 }

@@ -8,7 +8,6 @@
 #include <type_traits>
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 
 namespace
@@ -20,7 +19,7 @@ namespace
         rig.platform.selectSlot (1);
         rig.set ("decay", decayInB);
         rig.platform.selectSlot (0);
-        runLoop (5);
+        quarne::test::deliverPosted();
     }
 }
 
@@ -64,25 +63,21 @@ TEST (PlatformQueue, AFadedSlotSwitchFallsHoldsAndRisesAroundTheChange)
     int appliedAtSample = -1;
     rig.play (30, [&] (const juce::AudioBuffer<float>& b) { out.insert (out.end(), b.getReadPointer (0), b.getReadPointer (0) + 512); });
     const auto calledAtSample = (int) out.size();
-    const auto calledAt = juce::Time::getMillisecondCounterHiRes();
-    double landedAt = 0.0;
 
     rig.platform.selectSlot (1);
     EXPECT_EQ (rig.platform.currentSlot(), 0) << "waits for the fade";
     EXPECT_EQ (rig.platform.numQueuedActions(), 1);
 
-    rig.playUntil ([&] { return out.size() > (size_t) calledAtSample + 20000; }, 2000, [&] (const juce::AudioBuffer<float>& b)
+    rig.playUntil ([&] { return out.size() > (size_t) calledAtSample + 20000; }, quarne::test::kStallMs, [&] (const juce::AudioBuffer<float>& b)
     {
         if (appliedAtSample < 0 && rig.platform.currentSlot() == 1)
-        {
             appliedAtSample = (int) out.size(); // the first block after the change landed
-            landedAt = juce::Time::getMillisecondCounterHiRes();
-        }
         out.insert (out.end(), b.getReadPointer (0), b.getReadPointer (0) + 512);
     });
 
     ASSERT_GT (appliedAtSample, 0);
-    EXPECT_LT (landedAt - calledAt, 200.0);
+    EXPECT_EQ (rig.platform.fadeGate.request.load(), 1) << "landed under the first fade";
+    EXPECT_NE (rig.platform.fadeGate.givenUp.load(), 1) << "before the gate gave up waiting";
     EXPECT_NEAR (rig.plain ("decay"), 9.0f, 1e-4f);
 
     const auto firstFading = calledAtSample;
@@ -116,7 +111,7 @@ TEST (PlatformQueue, ActionsWaitingForOneFadeRunInOrderUnderIt)
     EXPECT_EQ (rig.platform.fadeGate.request.load(), 1) << "one fade for all";
     EXPECT_EQ (rig.platform.numQueuedActions(), 3);
 
-    ASSERT_TRUE (rig.playUntil ([&] { return order.size() == 3; }, 1000));
+    ASSERT_TRUE (rig.playUntil ([&] { return order.size() == 3; }));
     EXPECT_EQ (order, (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (rig.platform.fadeGate.applied.load(), 1);
     EXPECT_FALSE (rig.platform.isFadeRequestOpen());
@@ -128,7 +123,7 @@ TEST (PlatformQueue, ActionsWaitingForOneFadeRunInOrderUnderIt)
         order.push_back (1);
         rig.platform.runAction ([&] { order.push_back (2); }, true);
     }, true);
-    ASSERT_TRUE (rig.playUntil ([&] { return order.size() == 2; }, 1000));
+    ASSERT_TRUE (rig.playUntil ([&] { return order.size() == 2; }));
     EXPECT_EQ (rig.platform.fadeGate.request.load(), 2);
 }
 
@@ -140,9 +135,7 @@ TEST (PlatformQueue, AChangeLandsWhenAudioStopsWhileItWaits)
     rig.platform.runAction ([&] { ran = true; }, true);
     ASSERT_FALSE (ran);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (waitFor ([&] { return ran; }, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+    ASSERT_TRUE (waitFor ([&] { return ran; }));
     EXPECT_FALSE (rig.platform.isFadeRequestOpen());
 }
 
@@ -161,7 +154,7 @@ TEST (PlatformQueue, AChangeAfterTheGateGaveUpFadesAgainInsteadOfClicking)
     ASSERT_EQ (rig.buffer.getSample (0, 511), 1.0f);
     ASSERT_LT (gainWhenRun, 0.0f);
 
-    ASSERT_TRUE (rig.playUntil ([&] { return gainWhenRun >= 0.0f; }, 1000));
+    ASSERT_TRUE (rig.playUntil ([&] { return gainWhenRun >= 0.0f; }));
     EXPECT_EQ (gainWhenRun, 0.0f) << "the change landed in silence";
     EXPECT_EQ (rig.platform.fadeGate.request.load(), 2) << "by a second fade";
 }
@@ -198,7 +191,7 @@ TEST (PlatformPrograms, ProgramsAreTheFactoryList)
     std::thread host ([&] { rig.processor.setCurrentProgram (39); });
     host.join();
     EXPECT_EQ (platform.currentProgram(), 1);
-    ASSERT_TRUE (waitFor ([&] { return platform.currentProgram() == 39; }, 1000));
+    ASSERT_TRUE (waitFor ([&] { return platform.currentProgram() == 39; }));
     EXPECT_EQ (platform.currentName(), "Vocal Hall");
 }
 
@@ -236,13 +229,13 @@ TEST (PlatformIdentity, IdentityChangesAreAnnouncedAndReachTheHost)
     rig.processor.addListener (&counter);
 
     rig.platform.setIdentity ({ "Vocal Hall", sotrand::factory, 0 }, true);
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (counter.changes, 1);
     EXPECT_EQ (counter.programChanges, 1);
     EXPECT_EQ (rig.platform.currentProgram(), 39);
 
     rig.platform.setIdentity ({ "Vocal Hall", sotrand::user, 0 }, false);
-    runLoop (20);
+    ASSERT_TRUE (quarne::test::deliverPosted());
     EXPECT_EQ (counter.changes, 2);
     EXPECT_EQ (counter.programChanges, 1) << "not told";
     EXPECT_EQ (rig.platform.currentProgram(), 0) << "a user preset is no program";

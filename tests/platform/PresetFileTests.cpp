@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 namespace presets = sotrand::presets;
 
@@ -39,7 +38,7 @@ namespace
             Announcements a;
             rig.platform.broadcaster.addChangeListener (&a);
             fn();
-            runLoop (20);
+            EXPECT_TRUE (quarne::test::deliverPosted());
             rig.platform.broadcaster.removeChangeListener (&a);
             return a.count;
         }
@@ -344,6 +343,7 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
         ASSERT_EQ (platform.saveUserPreset ("Base", {}, true), presets::saved);
         platform.loadInit();
         rig.play (20);
+        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0; })) << c.what << ": Init landed";
         platform.loadFactoryPresetNamed ("Vocal Hall");
         ASSERT_EQ (platform.numQueuedActions(), 1) << c.what;
 
@@ -360,7 +360,7 @@ TEST_F (PresetFiles, FileOperationsFirstLandTheChangeWaitingForItsFade)
                        juce::var ((double) rig.processor.getRawValue ("decay")));
         }
 
-        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }, 1000));
+        ASSERT_TRUE (rig.playUntil ([&] { return platform.numQueuedActions() == 0 && ! platform.isFadeRequestOpen(); }));
     }
     outsideFolder().deleteRecursively();
 }
@@ -375,22 +375,54 @@ TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
     ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (presets::presetFolder().createDirectory().wasOk());
     const auto outside = quarne::test::scratchHome().getChildFile ("Stray.quarne");
+    const auto settingsWith = [] (const std::string& bytes)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+               "  <VALUE name=\"tooltips\" val=\"0\"/>\n"
+               "  <VALUE name=\"favourites\" val=\"U:Hall" + bytes + "\"/>\n</PROPERTIES>\n";
+    };
+    const auto presetWith = [] (const std::string& bytes)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+               "<QUARNEPRESET decay=\"12" + bytes + "\" presetName=\"Stray\" presetCategory=\"User\"/>\r\n";
+    };
+    const auto setAside = [&]
+    {
+        for (const auto& f : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*"))
+            f.deleteFile();
+    };
+
+    // The same files with no stray byte, read and loaded in this run: what a
+    // damaged one is measured against.
+    const auto plainSettings = settingsWith ({});
+    const auto plainSettingsMs = quarne::test::leastCostMs (5, [&] {
+        zelk::settings::release();
+        settingsFile.replaceWithData (plainSettings.data(), plainSettings.size());
+    }, [] { zelk::settings::get(); }, "plain settings");
+    double plainLoadMs = 0.0;
+    {
+        Rig rig;
+        const auto plainPreset = presetWith ({});
+        const auto plainFile = quarne::test::scratchHome().getChildFile ("Plain.quarne");
+        plainFile.replaceWithData (plainPreset.data(), plainPreset.size());
+        plainLoadMs = quarne::test::leastCostMs (5, [&] { rig.platform.loadInit(); }, [&] { rig.platform.loadFile (plainFile); }, "plain preset");
+        plainFile.deleteFile();
+    }
 
     for (const auto& stray : quarne::test::strayByteTable())
     {
         SCOPED_TRACE (stray.what);
-        for (const auto& f : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "settings.bad-*"))
-            f.deleteFile();
+        setAside();
 
-        const std::string settingsBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                          "  <VALUE name=\"tooltips\" val=\"0\"/>\n"
-                                          "  <VALUE name=\"favourites\" val=\"U:Hall" + stray.bytes + "\"/>\n</PROPERTIES>\n";
-        zelk::settings::release();
-        ASSERT_TRUE (settingsFile.replaceWithData (settingsBytes.data(), settingsBytes.size()));
+        const std::string settingsBytes = settingsWith (stray.bytes);
+        const auto took = quarne::test::leastCostMs (3, [&] {
+            setAside();
+            zelk::settings::release();
+            settingsFile.replaceWithData (settingsBytes.data(), settingsBytes.size());
+        }, [] { zelk::settings::get(); }, stray.what);
+        EXPECT_LT (took, 20.0 * plainSettingsMs) << "processor time in ms against " << plainSettingsMs << " for plain settings";
 
         Rig rig;
-        const auto took = quarne::test::timedCall ([] { zelk::settings::get(); }, stray.what);
-        EXPECT_LT (took.count(), 100.0);
         EXPECT_TRUE (zelk::settings::get()->getBoolValue ("tooltips", true)) << "defaults hold";
         EXPECT_TRUE (presets::favourites().isEmpty());
 
@@ -401,8 +433,7 @@ TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
         EXPECT_EQ (keptBytes, juce::MemoryBlock (settingsBytes.data(), settingsBytes.size())) << "kept byte for byte";
         EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains (kept[0].getFileName()));
 
-        const std::string presetBytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                                        "<QUARNEPRESET decay=\"12" + stray.bytes + "\" presetName=\"Stray\" presetCategory=\"User\"/>\r\n";
+        const std::string presetBytes = presetWith (stray.bytes);
         for (const auto& file : { presets::fileForName ("Stray"), outside })
         {
             ASSERT_TRUE (file.replaceWithData (presetBytes.data(), presetBytes.size()));
@@ -410,9 +441,9 @@ TEST (StrayBytes, SettingsFileIsSetAsideAndAPresetFileWithTheSameBytesIsRefused)
 
             const auto before = rig.processor.parameters.copyState().toXmlString();
             bool loaded = true;
-            const auto loadTook = quarne::test::timedCall ([&] { loaded = rig.platform.loadFile (file); }, stray.what);
+            const auto loadTook = quarne::test::leastCostMs (3, [] {}, [&] { loaded = rig.platform.loadFile (file); }, stray.what);
             EXPECT_FALSE (loaded);
-            EXPECT_LT (loadTook.count(), 100.0);
+            EXPECT_LT (loadTook, 20.0 * plainLoadMs) << "processor time in ms against " << plainLoadMs << " for a plain preset";
             EXPECT_EQ (rig.processor.parameters.copyState().toXmlString(), before);
             EXPECT_EQ (rig.platform.currentName(), "Init");
             EXPECT_TRUE (zelk::support::logFile().loadFileAsString().contains ("could not read \"" + file.getFullPathName()));

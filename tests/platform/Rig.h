@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageLoop.h"
 #include "processor/QuarneProcessor.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace platform_test
     void runLoop (int milliseconds);
 
     // Runs the message loop until the condition holds or the time is up.
-    bool waitFor (const std::function<bool()>& condition, int milliseconds);
+    bool waitFor (const std::function<bool()>& condition, int milliseconds = quarne::test::kStallMs);
 
     // Empties the preset folder and the preset lists.
     void resetPresets();
@@ -43,7 +44,7 @@ namespace platform_test
         void play (int milliseconds, const std::function<void (const juce::AudioBuffer<float>&)>& onBlock = {});
 
         // Plays until the condition holds; false on time-out.
-        bool playUntil (const std::function<bool()>& condition, int milliseconds,
+        bool playUntil (const std::function<bool()>& condition, int milliseconds = quarne::test::kStallMs,
                         const std::function<void (const juce::AudioBuffer<float>&)>& onBlock = {});
 
         QuarneProcessor processor;

@@ -65,15 +65,21 @@ namespace
         "<a<?/>?>>", "<<!--/>-->a>", "&</x>;", "'", "<a>",
     };
 
-    // A hang ends the process (HangGuard); a load slower than this fails.
-    constexpr double kLoadBoundMs = 1000.0;
-    constexpr auto kHangLimit = std::chrono::seconds (10);
+    // A hang ends the process (HangGuard); a load that costs far more than
+    // the undamaged input's load in the same run fails.
+    constexpr double kLoadBoundRatio = 500.0;
+
+    // At least this many rounds, however slow the machine; more while there
+    // is time. What share of the damage gets through is counted over these
+    // first rounds alone, which every machine runs alike.
+    constexpr int kMinRounds = 300;
 
     template <typename Fn>
-    void boundedLoad (Fn&& load, const juce::MemoryBlock& input)
+    void boundedLoad (Fn&& load, const juce::MemoryBlock& input, double plainMs)
     {
-        const auto took = quarne::test::timedCall (load, "load of " + input.toBase64Encoding().toStdString(), kHangLimit);
-        EXPECT_LT (took.count(), kLoadBoundMs) << input.toBase64Encoding();
+        const auto took = quarne::test::timedCall (load, "load of " + input.toBase64Encoding().toStdString(), quarne::test::kHangLimit);
+        EXPECT_LT (took.count(), kLoadBoundRatio * plainMs) << "processor time in ms against " << plainMs << " undamaged: "
+                                                            << input.toBase64Encoding();
     }
 
     juce::MemoryBlock mutate (const juce::MemoryBlock& original, std::mt19937& rng, bool isContainer = true)
@@ -182,14 +188,16 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
     sotrand::presets::presetFolder().createDirectory();
     const auto filesBefore = filesUnder (home);
 
+    const auto plainMs = quarne::test::plainCostMs ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); }, "undamaged state");
+
     std::mt19937 rng (20241213);
     const auto end = juce::Time::getMillisecondCounterHiRes() + 15000.0;
     int rounds = 0, accepted = 0;
-    for (; rounds < 4000 && juce::Time::getMillisecondCounterHiRes() < end; ++rounds)
+    for (; rounds < 4000 && (rounds < kMinRounds || juce::Time::getMillisecondCounterHiRes() < end); ++rounds)
     {
         const auto mutated = mutate (state, rng);
         const auto before = save (p);
-        boundedLoad ([&] { p.setStateInformation (mutated.getData(), (int) mutated.getSize()); }, mutated);
+        boundedLoad ([&] { p.setStateInformation (mutated.getData(), (int) mutated.getSize()); }, mutated, plainMs);
         expectSane (p, "mutated");
         if (HasFatalFailure())
         {
@@ -199,8 +207,8 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
 
         // Whatever was accepted saves, and the save restores to the same save.
         const auto after = save (p);
-        accepted += after != before ? 1 : 0;
-        boundedLoad ([&] { p.setStateInformation (after.getData(), (int) after.getSize()); }, after);
+        accepted += after != before && rounds < kMinRounds ? 1 : 0;
+        boundedLoad ([&] { p.setStateInformation (after.getData(), (int) after.getSize()); }, after, plainMs);
         const auto again = save (p);
         ASSERT_EQ (again, after) << "state: " << mutated.toBase64Encoding() << "\nfirst:  " << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9)
                                    << "\nsecond: " << juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9);
@@ -214,8 +222,8 @@ TEST (HostStateFuzz, MutatedStatesRestoreToSaneValuesAndSaveAgain)
         }
     }
 
-    EXPECT_GT (rounds, 200);
-    EXPECT_GT (accepted, rounds / 20) << "most damage is rejected, but some must get through to be cleaned";
+    EXPECT_GE (rounds, kMinRounds);
+    EXPECT_GT (accepted, kMinRounds / 20) << "most damage is rejected, but some must get through to be cleaned";
 
     auto filesAfter = filesUnder (home);
     filesAfter.removeString (sotrand::presets::presetFolder().getFullPathName()); // stays empty
@@ -249,18 +257,20 @@ TEST (PresetFileFuzz, MutatedPresetFilesLoadToSaneValuesOrAreRefused)
     const auto damaged = sotrand::presets::fileForName ("Damaged");
     const auto outside = quarne::test::scratchHome().getChildFile ("Damaged.quarne");
 
+    const auto plainMs = quarne::test::plainCostMs ([&] { p.platform.loadFile (original); }, "undamaged file");
+
     std::mt19937 rng (20261213);
     const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
     int rounds = 0, loaded = 0;
-    for (; rounds < 2000 && juce::Time::getMillisecondCounterHiRes() < end; ++rounds)
+    for (; rounds < 2000 && (rounds < kMinRounds || juce::Time::getMillisecondCounterHiRes() < end); ++rounds)
     {
         const auto mutated = mutate (bytes, rng, false);
         const auto& file = rounds % 2 == 0 ? damaged : outside;
         ASSERT_TRUE (file.replaceWithData (mutated.getData(), mutated.getSize()));
 
         bool ok = false;
-        boundedLoad ([&] { ok = p.platform.loadFile (file); }, mutated);
-        loaded += ok ? 1 : 0;
+        boundedLoad ([&] { ok = p.platform.loadFile (file); }, mutated, plainMs);
+        loaded += ok && rounds < kMinRounds ? 1 : 0;
         expectSane (p, "preset file");
         if (HasFatalFailure())
         {
@@ -269,7 +279,7 @@ TEST (PresetFileFuzz, MutatedPresetFilesLoadToSaneValuesOrAreRefused)
         }
     }
 
-    EXPECT_GT (rounds, 200);
-    EXPECT_GT (loaded, rounds / 20) << "most damage is refused, but some must get through to be cleaned";
-    EXPECT_LT (loaded, rounds);
+    EXPECT_GE (rounds, kMinRounds);
+    EXPECT_GT (loaded, kMinRounds / 20) << "most damage is refused, but some must get through to be cleaned";
+    EXPECT_LT (loaded, kMinRounds);
 }

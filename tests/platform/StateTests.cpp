@@ -11,7 +11,6 @@
 #include <thread>
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 
 namespace
@@ -71,6 +70,16 @@ namespace
         }
         s.append (bytes - s.size() - close.size(), ' ');
         return s + close;
+    }
+
+    // What restoring a state at the limit that holds the plainest markup
+    // (empty elements) costs in this run: the cost states are measured against.
+    double plainCostAtTheLimit (const juce::MemoryBlock& saved)
+    {
+        Rig rig;
+        const auto plain = grownState (saved, emptyElements (kLimit - saved.getSize()));
+        return quarne::test::plainCostMs ([&] { rig.processor.setStateInformation (plain.getData(), (int) plain.getSize()); },
+                                          "empty elements up to the limit", 3);
     }
 
     void expectAllParametersSane (Rig& rig)
@@ -190,6 +199,8 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
                                                                 [] (int i) { return " k" + std::to_string (i) + "=\"\""; }, "/>")) },
     };
 
+    const auto plainMs = plainCostAtTheLimit (saved);
+
     for (const auto& c : cases)
     {
         Rig rig;
@@ -203,9 +214,9 @@ TEST (HostState, RejectedStatesChangeNothingButCancelAWaitingProgramChange)
         {
             took = quarne::test::timedCall ([&] { rig.processor.setStateInformation (c.data.getData(), (int) c.data.getSize()); }, c.what);
         });
-        EXPECT_LT (took.count(), 250.0) << c.what << ": processor time in ms";
+        EXPECT_LT (took.count(), 15.0 * plainMs) << c.what << ": processor time in ms against " << plainMs << " for plain markup";
         EXPECT_LT (memory, 32.0) << c.what << ": peak memory growth in MB";
-        runLoop (30);
+        ASSERT_TRUE (quarne::test::deliverPosted()) << c.what;
 
         EXPECT_EQ (save (rig), before) << c.what;
         EXPECT_EQ (rig.platform.currentName(), "Init") << c.what << ": the program change was cancelled";
@@ -332,7 +343,7 @@ TEST (HostState, ARestoreLeavesNoUndoStepNoSlotsAndNoWaitingChange)
     EXPECT_EQ (rig.platform.currentSlot(), 0);
     EXPECT_EQ (rig.platform.currentName(), "Init");
 
-    rig.play (60);
+    ASSERT_TRUE (rig.playUntil (quarne::test::TimersTicked (100)));
     EXPECT_EQ (rig.platform.currentName(), "Init") << "the dropped step never lands";
     EXPECT_EQ (rig.plain ("size"), 5.0f);
 }
@@ -391,7 +402,7 @@ TEST (HostState, ARestoreFromAHostThreadIsInPlaceWhenTheCallReturns)
         programAtReturn = rig.processor.getCurrentProgram();
         done = true;
     });
-    EXPECT_TRUE (waitFor ([&] { return done.load(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return done.load(); }));
     host.join();
 
     EXPECT_NEAR (decayAtReturn, 8.0f, 1e-4f);
@@ -445,6 +456,8 @@ TEST (HostState, StatesUpToTheLimitLoadAtOnceAndSaveWithinIt)
           numberedTo (room, {}, [] (int i) { return "<PARAM id='q" + std::to_string (i) + "' value='\"\"\"\"\"\"\"\"\"\"\"\"'/>"; }), true },
     };
 
+    const auto plainMs = plainCostAtTheLimit (saved);
+
     for (const auto& c : cases)
     {
         const auto state = grownState (saved, c.insert);
@@ -459,7 +472,7 @@ TEST (HostState, StatesUpToTheLimitLoadAtOnceAndSaveWithinIt)
             took = quarne::test::timedCall ([&] { restore (rig, state); }, c.what);
             allocations = probe.counts().allocations;
         });
-        EXPECT_LT (took.count(), 500.0) << c.what << ": processor time in ms";
+        EXPECT_LT (took.count(), 25.0 * plainMs) << c.what << ": processor time in ms against " << plainMs << " for plain markup";
         EXPECT_LT (memory, 64.0) << c.what << ": peak memory growth in MB";
         EXPECT_NEAR (rig.plain ("decay"), 9.0f, 1e-4f) << c.what << ": accepted";
 
@@ -532,7 +545,7 @@ TEST (HostState, TheLargestStatesThisBuildWritesRestoreToThemselves)
         out << "<QUARNEPRESET decay=\"3\"/>";
     }
     ASSERT_TRUE (rig.platform.loadUserPreset (longestUserName));
-    ASSERT_TRUE (waitFor ([&] { return rig.platform.currentName() == longestUserName; }, 2000));
+    ASSERT_TRUE (waitFor ([&] { return rig.platform.currentName() == longestUserName; }));
 
     // Every parameter at a value with a long text, and a scale.
     for (size_t i = 0; i < kParameterIds.size(); ++i)

@@ -5,7 +5,6 @@
 #include "presets/UserPresets.h"
 
 using platform_test::Rig;
-using platform_test::runLoop;
 using platform_test::waitFor;
 
 namespace
@@ -92,7 +91,7 @@ TEST (PlatformUndo, UndoOfPresetStepsFadesAndOfKnobStepsDoesNot)
     platform.undo();
     EXPECT_EQ (platform.currentName(), "Tight Kit Room") << "a preset step waits for the fade";
     EXPECT_EQ (platform.fadeGate.request.load(), requests + 1);
-    ASSERT_TRUE (rig.playUntil ([&] { return platform.currentName() == "Init"; }, 1000));
+    ASSERT_TRUE (rig.playUntil ([&] { return platform.currentName() == "Init"; }));
     EXPECT_EQ (platform.currentSource(), sotrand::factory);
 }
 
@@ -115,13 +114,13 @@ TEST (PlatformUndo, LongUnnamedStepsAreSplitButNotDuringAGesture)
     auto& held = rig.param ("warp");
     held.beginChangeGesture();
     automate (300);
-    runLoop (100);
+    ASSERT_TRUE (quarne::test::runTimers (100));
     EXPECT_GE (undo.getNumActionsInCurrentTransaction(), 256) << "not split while a gesture is open";
     held.endChangeGesture();
 
     automate (300);
     ASSERT_GE (undo.getNumActionsInCurrentTransaction(), 256);
-    runLoop (100);
+    ASSERT_TRUE (quarne::test::runTimers (100));
     EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 0) << "split by the timer";
     automate (10);
     EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 10);
@@ -159,7 +158,7 @@ TEST (PlatformSlots, SwitchingCopyingAndWhatFades)
     turn (rig, "decay", 7.0f);
     platform.selectSlot (0); // filled and different: fades
     EXPECT_EQ (requests(), 1);
-    ASSERT_TRUE (rig.playUntil ([&] { return platform.currentSlot() == 0; }, 1000));
+    ASSERT_TRUE (rig.playUntil ([&] { return platform.currentSlot() == 0; }));
     EXPECT_NEAR (rig.plain ("decay"), 2.5f, 1e-4f);
 
     platform.copySlotToOther(); // A into B, never faded, no step
@@ -288,7 +287,7 @@ TEST (PlatformSteps, ALoadApplyingValuesStartsNoStepsOfItsOwn)
     rig.play (20);
     const auto requests = rig.platform.fadeGate.request.load();
     rig.platform.loadFactoryPreset (0, false);
-    rig.playUntil ([&] { return rig.platform.currentName() == "Init"; }, 1000);
+    ASSERT_TRUE (rig.playUntil ([&] { return rig.platform.currentName() == "Init"; }));
     rig.platform.setIdentity ({ "Something", sotrand::factory, 0 }, false);
     rig.platform.loadInit();
     EXPECT_EQ (rig.platform.currentName(), "Init") << "values equal: no fade, at once";

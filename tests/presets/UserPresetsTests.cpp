@@ -238,6 +238,12 @@ TEST_F (UserPresets, BrokenFilesReadAsNoPreset)
 // Whatever this build writes, every character escaped, still reads back.
 TEST_F (UserPresets, HostileXmlReadsAsNoPresetAtOnce)
 {
+    // A plain preset file read in this run: what each is measured against, byte for byte.
+    const auto plainFile = put ("Plain.quarne", attributesOf ("decay=\"5\" presetName=\"Plain\" presetTags=\"hall, wide\""));
+    const auto plainMs = quarne::test::plainCostMs ([&] { readPresetFile (plainFile); }, "a plain file");
+    const auto plainBytes = (size_t) plainFile.getSize();
+    plainFile.deleteFile();
+
     const auto table = quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\"");
     for (size_t i = 0; i < table.size(); ++i)
     {
@@ -245,13 +251,14 @@ TEST_F (UserPresets, HostileXmlReadsAsNoPresetAtOnce)
         const auto f = folder().getChildFile ("Hostile " + juce::String ((int) i) + ".quarne");
         ASSERT_TRUE (f.replaceWithData (h.text.data(), h.text.size())) << h.what;
         ASSERT_LT (f.getSize(), kMaxPresetFileBytes) << h.what;
-        if (! quarne::test::survivesInChild ([&] { readPresetFile (f); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { readPresetFile (f); }, h.what, quarne::test::kHangLimit))
             continue;
 
         std::optional<Preset> read;
-        const auto took = quarne::test::timedCall ([&] { read = readPresetFile (f); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::leastCostMs (3, [] {}, [&] { read = readPresetFile (f); }, h.what);
         EXPECT_FALSE (read.has_value()) << h.what;
-        EXPECT_LT (took.count(), 100.0) << h.what << ": processor time in ms";
+        EXPECT_LT (took, quarne::test::costLimitMs (plainMs, plainBytes, h.text.size(), 10.0))
+            << h.what << ": processor time in ms against " << plainMs << " for a plain file";
     }
     EXPECT_EQ (userPresetFiles().size(), (int) table.size()) << "still listed, whatever they hold";
 
@@ -336,10 +343,15 @@ TEST_F (UserPresets, ThousandsOfTagsAreReadInLinearTime)
     }
     const auto text = typed.joinIntoString (", ");
 
+    // A hundredth of them, in this run: linear time costs no more per character.
+    const auto fewer = juce::StringArray (typed.begin(), typed.size() / 100).joinIntoString (", ");
+    const auto plainMs = quarne::test::plainCostMs ([&] { parseTags (fewer); }, "400 tags");
+
     juce::StringArray tags;
     const auto took = quarne::test::timedCall ([&] { tags = parseTags (text); }, "40,000 tags");
     EXPECT_EQ (tags, expected);
-    EXPECT_LT (took.count(), 500.0);
+    EXPECT_LT (took.count(), quarne::test::costLimitMs (plainMs, (size_t) fewer.length(), (size_t) text.length(), 4.0))
+        << "processor time in ms against " << plainMs << " for 400 tags";
 }
 
 TEST_F (UserPresets, ListingIsNaturalAndIgnoresTheExtensionCase)
@@ -879,7 +891,8 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
     plain.values.set ("decay", 5.0);
     const auto plainFile = folder().getChildFile ("Plain.quarne");
     ASSERT_TRUE (writePresetFile (plainFile, plain));
-    const auto plainRead = quarne::test::timedCall ([&] { EXPECT_TRUE (readPresetFile (plainFile).has_value()); }, "plain read");
+    const auto plainRead = quarne::test::plainCostMs ([&] { EXPECT_TRUE (readPresetFile (plainFile).has_value()); }, "plain read");
+    const auto plainBytes = (size_t) plainFile.getSize();
 
     for (const auto& c : cases)
     {
@@ -900,7 +913,7 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
             read = readPresetFile (f);
             renamed = renamePreset ("Crowded", "Renamed");
             edited = updatePresetMeta (renamed.isEmpty() ? "Crowded" : "Renamed", {});
-        }, c.what, std::chrono::seconds (10));
+        }, c.what, quarne::test::kHangLimit);
 
         EXPECT_EQ (read.has_value(), c.isPreset);
         EXPECT_EQ (renamed.isNotEmpty(), c.isPreset);
@@ -918,8 +931,8 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
         EXPECT_EQ (f.loadFileAsString(), bytes);
         EXPECT_EQ (listedNames(), juce::StringArray ("Crowded.quarne"));
         EXPECT_EQ (favourites(), juce::StringArray ("U:Crowded"));
-        EXPECT_LT (took.count(), 3 * plainRead.count() + 20.0) << "processor time in ms, against " << plainRead.count()
-                                                                << " ms for a plain read";
+        EXPECT_LT (took.count(), quarne::test::costLimitMs (plainRead, plainBytes, c.text.size(), 3.0))
+            << "processor time in ms, against " << plainRead << " ms for a plain read";
     }
 }
 

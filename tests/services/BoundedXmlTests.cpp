@@ -263,17 +263,23 @@ TEST (BoundedXml, ReferencesAreTheWritersOrRefused)
 // What crashed, hung or damaged a load: refused at once.
 TEST (BoundedXml, HostileDocumentsAreRefusedAtOnce)
 {
+    // A plain preset document read in this run: what each is measured against, byte for byte.
+    const std::string plain = "<QUARNEPRESET decay=\"5\" presetName=\"Plain\" presetCategory=\"User\" presetTags=\"hall, wide\""
+                              " presetDescription=\"A plain description of a plain preset.\"/>";
+    const auto plainMs = quarne::test::plainCostMs ([&] { parse (plain); }, "a plain document");
+
     for (const auto& h : quarne::test::hostileXmlTable ("QUARNEPRESET decay=\"5\""))
     {
-        if (! quarne::test::survivesInChild ([&] { parse (h.text); }, h.what, std::chrono::seconds (10)))
+        if (! quarne::test::survivesInChild ([&] { parse (h.text); }, h.what, quarne::test::kHangLimit))
             continue;
 
         juce::String failure;
         std::unique_ptr<juce::XmlElement> xml;
-        const auto took = quarne::test::timedCall ([&] { xml = parse (h.text, &failure); }, h.what, std::chrono::seconds (10));
+        const auto took = quarne::test::leastCostMs (3, [] {}, [&] { xml = parse (h.text, &failure); }, h.what);
         EXPECT_EQ (xml, nullptr) << h.what;
         EXPECT_TRUE (failure.isNotEmpty()) << h.what;
-        EXPECT_LT (took.count(), 100.0) << h.what;
+        EXPECT_LT (took, quarne::test::costLimitMs (plainMs, plain.size(), h.text.size(), 10.0))
+            << h.what << ": processor time in ms against " << plainMs << " for a plain document";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "Patience.h"
 #include "ScratchHome.h"
 
 #include "services/EditorLink.h"
@@ -69,7 +70,8 @@ namespace
         // Runs the message loop until every editor heard the check.
         void waitForResult (std::initializer_list<const Editor*> editors, int expectedChanges)
         {
-            for (int i = 0; i < 500; ++i)
+            const auto stalled = juce::Time::getMillisecondCounter() + (juce::uint32) quarne::test::kStallMs;
+            while (juce::Time::getMillisecondCounter() < stalled)
             {
                 bool all = true;
                 for (auto* e : editors)

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "HangGuard.h"
 #include "StrayBytes.h"
 
 #include "services/FeedKey.h"
@@ -21,12 +22,6 @@ namespace
         return juce::JSON::parse (signedText).getProperty ("sig", {}).toString();
     }
 
-    double millisecondsFor (const std::function<void()>& f)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        f();
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    }
 }
 
 TEST (FeedSignature, CanonicalTextIsOurFixedFormInDocumentOrder)
@@ -122,10 +117,16 @@ TEST (FeedSignature, HostileInputIsRejectedQuicklyBeforeParsing)
         { "empty", {} },
     };
 
+    // The good feed checked in this run: what each is measured against, byte for byte.
+    const auto plainMs = quarne::test::plainCostMs ([&] { accepted (signedText); }, "the good feed");
+    const auto plainBytes = signedText.getNumBytesAsUTF8();
+
     for (const auto& c : cases)
     {
         bool wasAccepted = true;
-        EXPECT_LT (millisecondsFor ([&] { wasAccepted = accepted (c.text); }), 250.0) << c.what;
+        const auto took = quarne::test::leastCostMs (3, [] {}, [&] { wasAccepted = accepted (c.text); }, c.what);
+        EXPECT_LT (took, quarne::test::costLimitMs (plainMs, plainBytes, c.text.getNumBytesAsUTF8(), 10.0))
+            << c.what << ": processor time in ms against " << plainMs << " for the good feed";
         EXPECT_FALSE (wasAccepted) << c.what;
     }
 

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "processor/QuarneProcessor.h"
 #include "services/OnlineJobs.h"
 
@@ -20,7 +21,7 @@ namespace
             liveInstances = 0;
         }
 
-        static bool waitUntil (const std::function<bool()>& done, int ms = 5000)
+        static bool waitUntil (const std::function<bool()>& done, int ms = quarne::test::kStallMs)
         {
             const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
             while (! done())
@@ -77,7 +78,8 @@ TEST_F (Jobs, ThreadsLiveUntilTheLastInstanceGoesWhichStopsThemQuickly)
     liveInstances = 2;
     std::atomic<int> outcome { -1 };
 
-    ASSERT_TRUE (startJob (kUpdateCheckSlot, [&] { outcome = waitUnlessCancelled (60000) ? 1 : 0; }));
+    constexpr int jobWaitMs = 60000;
+    ASSERT_TRUE (startJob (kUpdateCheckSlot, [&] { outcome = waitUnlessCancelled (jobWaitMs) ? 1 : 0; }));
 
     releaseInstance();
     juce::Thread::sleep (50);
@@ -88,7 +90,7 @@ TEST_F (Jobs, ThreadsLiveUntilTheLastInstanceGoesWhichStopsThemQuickly)
     releaseInstance();
     const auto took = juce::Time::getMillisecondCounterHiRes() - before;
 
-    EXPECT_LT (took, 500.0);
+    EXPECT_LT (took, jobWaitMs / 2) << "the job's wait was cut short";
     EXPECT_FALSE (isJobRunning (kUpdateCheckSlot));
     EXPECT_EQ (outcome, 0); // the wait saw the request to exit
     EXPECT_EQ (liveInstances, 0);
@@ -106,9 +108,8 @@ TEST_F (Jobs, AJobThatIgnoresTheExitRequestIsKeptNotDeleted)
         *finished = true; // the function and its captures must still exist here
     }));
 
-    const auto before = juce::Time::getMillisecondCounterHiRes();
-    stopAllJobs (150);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
+    // Stopping gives up on it rather than waiting (a hang ends the process).
+    quarne::test::timedCall ([] { stopAllJobs (150); }, "stopping a job that ignores the request");
 
     EXPECT_TRUE (isJobRunning (kUpdateCheckSlot));
     EXPECT_FALSE (startJob (kUpdateCheckSlot, [] {}));

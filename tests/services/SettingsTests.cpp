@@ -256,6 +256,14 @@ TEST_F (Settings, ACrowdedFileIsKeptAsideAtOnce)
     EXPECT_EQ (zelk::settings::get()->getAllProperties().size(), 1000);
     EXPECT_TRUE (setAsideFiles().isEmpty());
 
+    // Reading and changing the file of a thousand values, in this run: what
+    // the crowded one is measured against, byte for byte.
+    const auto plainBytes = (size_t) zelk::settings::file().getSize();
+    const auto plainMs = quarne::test::leastCostMs (3, [&] {
+        zelk::settings::release();
+        zelk::settings::file().replaceWithText (withValues (1000));
+    }, [] { zelk::settings::get(); addFavourite ("U:New"); }, "reading and changing a plain settings file");
+
     zelk::settings::release();
     ASSERT_TRUE (zelk::settings::file().replaceWithText (withValues (20000)));
     const auto crowded = zelk::settings::file().loadFileAsString();
@@ -263,7 +271,8 @@ TEST_F (Settings, ACrowdedFileIsKeptAsideAtOnce)
         zelk::settings::get();
         addFavourite ("U:New");
     }, "reading and changing a crowded settings file");
-    EXPECT_LT (spent.count(), 250.0) << "ms of processor time";
+    EXPECT_LT (spent.count(), quarne::test::costLimitMs (plainMs, plainBytes, (size_t) crowded.length(), 2.0))
+        << "ms of processor time against " << plainMs << " for the plain file";
 
     EXPECT_EQ (readFromDisk()->getValue ("favourites"), "U:New");
     const auto kept = setAsideFiles();

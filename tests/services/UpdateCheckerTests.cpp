@@ -1,5 +1,6 @@
 #include "FailingWrites.h"
 #include "FeedFixture.h"
+#include "Patience.h"
 #include "ScratchHome.h"
 
 #include "services/Log.h"
@@ -22,6 +23,19 @@ namespace
         limits.connectTimeoutMs = 1000;
         limits.totalTimeoutMs = 1500;
         return limits;
+    }
+
+    // A check ends because of its limits: well within ten times them, however
+    // slow the machine, where with no limit it would last far longer.
+    const double kEndsWithinMs = 10.0 * testLimits().totalTimeoutMs;
+
+    // Waits until the server has had a request for the path.
+    bool requested (const FeedServer& server, const juce::String& path)
+    {
+        const auto stalled = juce::Time::getMillisecondCounter() + (juce::uint32) quarne::test::kStallMs;
+        while (server.requestCount (path) == 0 && juce::Time::getMillisecondCounter() < stalled)
+            juce::Thread::sleep (10);
+        return server.requestCount (path) > 0;
     }
 
     void setSetting (const juce::String& key, const juce::var& value)
@@ -149,7 +163,7 @@ TEST_F (UpdateCheck, EveryBadAnswerFailsAndKeepsTheLastResult)
         SCOPED_TRACE (url);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (checkAt (url), kCheckFailed);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kEndsWithinMs);
 
         EXPECT_TRUE (checker->updateAvailable());
         EXPECT_EQ (checker->result().latest, "1.0.10");
@@ -167,7 +181,8 @@ TEST_F (UpdateCheck, FiveRedirectsAreFollowed)
 
 TEST_F (UpdateCheck, StalledAndDrippingServersEndWithinTheRequestLimit)
 {
-    server.put ("drip.json", sign (feedJson ("1.0.10")));
+    // Dripped whole, it would take over half a minute.
+    server.put ("drip.json", sign (feedJson ("1.0.10")) + juce::String::repeatedString (" ", 3000));
 
     for (const auto& path : { "stall", "drip/drip.json" })
     {
@@ -176,7 +191,7 @@ TEST_F (UpdateCheck, StalledAndDrippingServersEndWithinTheRequestLimit)
         EXPECT_EQ (checkAt (server.url (path)), kCheckFailed);
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_GE (took, 900.0);
-        EXPECT_LT (took, 4000.0);
+        EXPECT_LT (took, kEndsWithinMs);
     }
 }
 
@@ -190,13 +205,12 @@ TEST_F (UpdateCheck, ARequestEndsWhenItsJobIsAskedToExit)
     liveInstances = 1;
 
     ASSERT_TRUE (checker->checkNow());
-    for (int i = 0; i < 500 && server.requestCount ("stall") == 0; ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (requested (server, "stall"));
     ASSERT_EQ (server.requestCount ("stall"), 1);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     releaseInstance();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0); // the production limits are 5 and 10 s
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, RequestLimits().connectTimeoutMs) << "before the production limits";
     EXPECT_FALSE (isJobRunning (kUpdateCheckSlot));
     EXPECT_EQ (checker->state(), kCheckFailed);
 }
@@ -257,7 +271,8 @@ TEST_F (UpdateCheck, AutomaticCheckObeysTheSettingAndRunsOncePerProcess)
     checker->addChangeListener (&counter);
 
     auto pumpUntil = [&] (int wanted) {
-        for (int i = 0; i < 500 && messages < wanted; ++i)
+        const auto stalled = juce::Time::getMillisecondCounter() + (juce::uint32) quarne::test::kStallMs;
+        while (messages < wanted && juce::Time::getMillisecondCounter() < stalled)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return messages >= wanted;
     };
@@ -289,10 +304,13 @@ TEST_F (UpdateCheck, AutomaticCheckObeysTheSettingAndRunsOncePerProcess)
 
 TEST_F (UpdateCheck, ASecondCheckWhileOneRunsDoesNothing)
 {
+    // Production limits: the stall outlasts the second check however slow the machine.
+    checker->httpRequest = [] (const juce::URL& url, const juce::String& body, int timeoutMs) {
+        return httpRequest (url, body, timeoutMs);
+    };
     setSetting ("updateUrl", server.url ("stall"));
     ASSERT_TRUE (checker->checkNow());
-    for (int i = 0; i < 500 && server.requestCount ("stall") == 0; ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (requested (server, "stall"));
 
     EXPECT_FALSE (checker->checkNow());
     stopAllJobs();

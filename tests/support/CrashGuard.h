@@ -20,7 +20,7 @@
 namespace quarne::test
 {
     template <typename Fn>
-    bool survivesInChild (Fn&& fn, const std::string& what, std::chrono::milliseconds hangLimit = std::chrono::seconds (20))
+    bool survivesInChild (Fn&& fn, const std::string& what, std::chrono::milliseconds hangLimit = kHangLimit)
     {
         std::fflush (nullptr);
         const auto child = fork();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,7 +14,7 @@
 namespace quarne::test
 {
     // Runs the message loop until the condition holds or the time is up.
-    inline bool waitFor (const std::function<bool()>& condition, int milliseconds = 3000)
+    inline bool waitFor (const std::function<bool()>& condition, int milliseconds = kStallMs)
     {
         auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
         while (! condition() && juce::Time::getMillisecondCounter() < end)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Patience.h"
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,7 +25,7 @@ namespace quarne::test
 {
     template <typename Fn>
     std::chrono::duration<double, std::milli> timedCall (Fn&& fn, const std::string& what,
-                                                         std::chrono::milliseconds hangLimit = std::chrono::seconds (20))
+                                                         std::chrono::milliseconds hangLimit = kHangLimit)
     {
         std::mutex m;
         std::condition_variable cv;
@@ -54,6 +59,38 @@ namespace quarne::test
         cv.notify_one();
         watchdog.join();
         return elapsed;
+    }
+
+    // The least processor time of a few calls of fn, each after setUp (not
+    // timed): what the call costs once the noise, which only ever adds, is
+    // gone. Measured in the same run for a plain input and a hostile one, the
+    // two compare as a ratio that holds on a slow machine and under a
+    // sanitizer alike.
+    template <typename SetUp, typename Fn>
+    double leastCostMs (int runs, SetUp&& setUp, Fn&& fn, const std::string& what)
+    {
+        double least = std::numeric_limits<double>::max();
+        for (int i = 0; i < runs; ++i)
+        {
+            setUp();
+            least = std::min (least, timedCall (fn, what).count());
+        }
+        return least;
+    }
+
+    template <typename Fn>
+    double plainCostMs (Fn&& fn, const std::string& what, int runs = 5)
+    {
+        return leastCostMs (runs, [] {}, fn, what + " (plain)");
+    }
+
+    // What a call with an input of `bytes` may cost against a plain input of
+    // `plainBytes` that cost plainMs in the same run: ratio times as much, and
+    // as much more as the input is larger (reading is linear in the bytes;
+    // what is far dearer per byte than plain input is a fault).
+    inline double costLimitMs (double plainMs, std::size_t plainBytes, std::size_t bytes, double ratio)
+    {
+        return ratio * plainMs * std::max (1.0, (double) bytes / (double) std::max<std::size_t> (plainBytes, 1));
     }
 
     // How far the process's peak resident memory rose while a call ran, in

@@ -5,6 +5,7 @@
 // the test lets it go, then ends with the code it was made with. Nothing real
 // opens. While it lives it is the process-wide opener program.
 
+#include "Patience.h"
 #include "ScratchHome.h"
 #include "kit/DesktopOpener.h"
 
@@ -15,7 +16,7 @@
 namespace quarne::test
 {
     // Runs the message loop until done() holds or ms have passed.
-    inline bool pumpUntil (const std::function<bool()>& done, int ms = 10000)
+    inline bool pumpUntil (const std::function<bool()>& done, int ms = kStallMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
         while (! done())
@@ -65,7 +66,7 @@ namespace quarne::test
         ~StandInOpener()
         {
             release();
-            pumpUntil ([this] { return ! anyLeft(); }, 5000);
+            pumpUntil ([this] { return ! anyLeft(); });
             zelk::desktopOpenerSettings() = previous;
             folder.deleteRecursively();
         }
@@ -89,7 +90,7 @@ namespace quarne::test
             return lines;
         }
 
-        bool waitForStarts (int count, int ms = 10000)
+        bool waitForStarts (int count, int ms = kStallMs)
         {
             return pumpUntil ([this, count] { return pids().size() >= count; }, ms);
         }

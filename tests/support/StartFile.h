@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
@@ -13,7 +15,7 @@ namespace quarne::test
     // spins, so that all waiters are off within a moment of each other; a
     // waiter that need not be that quick pauses and leaves the processor to
     // the others.
-    inline bool waitForStartFile (const juce::File& start, std::chrono::milliseconds pause = {}, int timeoutMs = 30000)
+    inline bool waitForStartFile (const juce::File& start, std::chrono::milliseconds pause = {}, int timeoutMs = kStallMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! start.exists())
