@@ -165,16 +165,31 @@ TEST (ClapEditorWindow, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
         }
     };
 
+    // Whether the browser or the plate is open is read from the screen: the
+    // middle of the view, and the plate's title row, the same in every round.
+    using Area = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    const Area middle { view (200.0, 250.0), view (700.0, 450.0) };
+    const Area plateTitle { view ((171.0 + 20.0) / 0.9, (158.0 + 10.0) / 0.9), view ((171.0 + 460.0) / 0.9, (158.0 + 60.0) / 0.9) };
+    const auto changedFrom = [&] (const x11::Pixels& before, const Area& a) {
+        const auto [from, to] = a;
+        return host.pumpUntil ([&] {
+            return x11::meanDifference (before, editor.screenshot(), from.first, from.second, to.first - from.first, to.second - from.second) > 10.0;
+        });
+    };
+
+    const auto panel = editor.screenshot();
     editor.click (well.first, well.second);
-    editor.settle (400);
+    ASSERT_TRUE (changedFrom (panel, middle)) << "the browser opened";
     for (int round = 1; round <= 3; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
         const auto name = "clap take " + std::to_string (round);
         const auto file = presets / (name + ".quarne");
 
+        const auto browser = editor.screenshot();
         editor.click (saveAs.first, saveAs.second);
-        editor.settle (400);
+        ASSERT_TRUE (changedFrom (browser, plateTitle)) << "the plate opened";
+        const auto plateOpen = editor.screenshot();
         x11::focus (s.display.display(), editor.child());
         typeAtPace (name);
         editor.click (tagField.first, tagField.second);
@@ -188,7 +203,7 @@ TEST (ClapEditorWindow, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
         std::ifstream in (file);
         const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
         EXPECT_NE (text.find ("night, wide\""), std::string::npos) << text.substr (0, 400);
-        editor.settle (300);
+        ASSERT_TRUE (changedFrom (plateOpen, plateTitle)) << "the plate closed";
     }
     EXPECT_FALSE (editor.saveScreenshot ("clap-editor-browser-after-saves").empty());
 

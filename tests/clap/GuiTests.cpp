@@ -408,13 +408,7 @@ TEST (ClapGui, ValueBoxClosesAtAPressOutsideIt)
     const int knobX = 285, knobY = 380;
     const auto boxShown = [&] (const x11::Pixels& closed) {
         editor.settle (50);
-        const auto now = editor.screenshot();
-        double sum = 0.0;
-        for (int y = knobY - 9; y < knobY + 9; ++y)
-            for (int x = knobX - 36; x < knobX + 36; ++x)
-                for (int shift : { 0, 8, 16 })
-                    sum += std::abs (static_cast<int> ((now.at (x, y) >> shift) & 0xff) - static_cast<int> ((closed.at (x, y) >> shift) & 0xff));
-        return sum / (72.0 * 18.0 * 3.0) > 10.0;
+        return x11::meanDifference (closed, editor.screenshot(), knobX - 36, knobY - 9, 72, 18) > 10.0;
     };
 
     x11::moveTo (screen.display(), 1200, 900);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTools.h"
+#include "EditorInWindow.h"
 #include "MessageLoop.h"
 #include "editor/QuarneEditor.h"
 #include "editor/QuickStartPanel.h"
@@ -28,39 +29,13 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    // No quick start at start-up, no update check, nothing hidden.
-    void quietSettings()
-    {
-        zelk::settings::modify ([] (juce::PropertiesFile& f) {
-            f.setValue ("checkForUpdates", false);
-            f.setValue ("quickStartShown", true);
-            f.setValue ("quickStartAtStartup", false);
-            f.setValue ("presetKeepOpen", false);
-            f.setValue ("showHiddenPresets", false);
-            f.setValue ("hiddenPresets", juce::String());
-            // A manual check asks here: nothing listens, so it fails at once.
-            f.setValue ("updateUrl", "http://127.0.0.1:9/feed.json");
-        });
-    }
-
-    struct Window : juce::Component
-    {
-        explicit Window (QuarneEditor& e)
-        {
-            addAndMakeVisible (e);
-            setSize (e.getWidth(), e.getHeight());
-            addToDesktop (0);
-            setVisible (true);
-        }
-    };
-
     struct Rig
     {
         Rig()
         {
-            quietSettings();
+            quarne::test::quietSettings();
             editor.reset (dynamic_cast<QuarneEditor*> (processor.createEditorIfNeeded()));
-            window = std::make_unique<Window> (*editor);
+            window = std::make_unique<quarne::test::EditorWindow> (*editor);
             pump();
         }
 
@@ -84,7 +59,7 @@ namespace
 
         QuarneProcessor processor;
         std::unique_ptr<QuarneEditor> editor;
-        std::unique_ptr<Window> window;
+        std::unique_ptr<quarne::test::EditorWindow> window;
     };
 
     juce::AlertWindow* openMessageBox()

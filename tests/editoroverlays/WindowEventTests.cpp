@@ -5,27 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTools.h"
+#include "EditorInWindow.h"
 #include "XDisplay.h"
-#include "editor/QuarneEditor.h"
 #include "kit/PresetMetaPlate.h"
 #include "kit/WindowEvents.h"
 #include "processor/QuarneProcessor.h"
-#include "services/Settings.h"
 
 namespace
 {
     using namespace quarne::test;
-
-    struct Window : juce::Component
-    {
-        explicit Window (QuarneEditor& e)
-        {
-            addAndMakeVisible (e);
-            setSize (e.getWidth(), e.getHeight());
-            addToDesktop (0);
-            setVisible (true);
-        }
-    };
 }
 
 // The editor's plate has the keyboard focus. Keys arrive; before the loop
@@ -39,15 +27,11 @@ TEST (EditorWindowEvents, KeysReadIntoTheClientQueueReachThePlate)
     x11::PrivateDisplay screen (1280, 1024, false);
     ASSERT_TRUE (screen.started()) << screen.error();
 
-    zelk::settings::modify ([] (juce::PropertiesFile& f) {
-        f.setValue ("checkForUpdates", false);
-        f.setValue ("quickStartShown", true);
-        f.setValue ("quickStartAtStartup", false);
-    });
+    quietSettings();
     QuarneProcessor processor;
     std::unique_ptr<QuarneEditor> editor (dynamic_cast<QuarneEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
-    Window window (*editor);
+    EditorWindow window (*editor);
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);

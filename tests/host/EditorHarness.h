@@ -71,17 +71,7 @@ inline bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds 
 // Mean difference per channel (0..255) of two screenshots inside an area.
 inline double difference (const x11::Pixels& a, const x11::Pixels& b, juce::Rectangle<int> area)
 {
-    double sum = 0.0;
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.at (x, y), q = b.at (x, y);
-            for (int shift : { 0, 8, 16 })
-                sum += std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff));
-            n += 3;
-        }
-    return n > 0 ? sum / n : 0.0;
+    return x11::meanDifference (a, b, area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }
 
 //==============================================================================

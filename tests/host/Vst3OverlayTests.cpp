@@ -122,12 +122,16 @@ TEST (Vst3Overlays, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
 
     // The name well opens the browser; its SAVE AS key at (908, 510, 124, 36).
     const auto well = viewPixel (280.0f, 19.0f);
+    const auto panel = editor.screenshot();
+    const juce::Rectangle<int> middle (viewPixel (200.0f, 250.0f), viewPixel (700.0f, 450.0f));
     editor.click (well.x, well.y);
-    pumpMessages (400);
+    ASSERT_TRUE (pumpUntil ([&] { return difference (panel, editor.screenshot(), middle) > 10.0; })) << "the browser opened";
     const auto saveAs = browserPixel (970.0f, 528.0f);
     // The plate's tag field (34, 139, 412, 30) of the card at (171, 158),
-    // taken at its right end, where no chip is.
+    // taken at its right end, where no chip is; its title row, the same in
+    // every round, shows whether it is open.
     const auto tagField = platePixel (171.0f + 444.0f, 158.0f + 154.0f);
+    const juce::Rectangle<int> plateTitle (platePixel (171.0f + 20.0f, 158.0f + 10.0f), platePixel (171.0f + 460.0f, 158.0f + 60.0f));
 
     for (int round = 1; round <= 6; ++round)
     {
@@ -136,9 +140,11 @@ TEST (Vst3Overlays, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
         const auto name = "paced take " + juce::String (round);
         const auto file = userPresetFile (name);
 
+        const auto browser = editor.screenshot();
         editor.click (saveAs.x, saveAs.y);
-        pumpMessages (400);
-        EXPECT_FALSE (editor.saveScreenshot ("vst3-overlays-plate-over-browser").empty());
+        ASSERT_TRUE (pumpUntil ([&] { return difference (browser, editor.screenshot(), plateTitle) > 10.0; })) << "the plate opened";
+        const auto plateOpen = editor.screenshot();
+        EXPECT_FALSE (x11::saveScreenshot (plateOpen, "vst3-overlays-plate-over-browser").empty());
 
         {
             std::unique_ptr<BusyHost> busy;
@@ -165,7 +171,7 @@ TEST (Vst3Overlays, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
         ASSERT_GE (tags.size(), 2);
         tags.removeRange (0, tags.size() - 2);   // the current preset's own tags come first
         EXPECT_EQ (tags, juce::StringArray ({ "night", "wide" }));
-        pumpMessages (300);
+        ASSERT_TRUE (pumpUntil ([&] { return difference (plateOpen, editor.screenshot(), plateTitle) > 10.0; })) << "the plate closed";
     }
 }
 

@@ -1,12 +1,14 @@
 #include <X11/Xlib.h>
 
 #include "XDisplay.h"
+#include "Patience.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -90,10 +92,21 @@ PrivateDisplay::PrivateDisplay (int w, int h, bool sharedMemory)
 
     ::close (ready[1]);
 
+    // A busy machine may take many seconds to start the server: wait for its
+    // display number until the far deadline, through interrupted polls.
     std::string number;
     pollfd p { ready[0], POLLIN, 0 };
-    while (::poll (&p, 1, 10000) > 0)
+    const auto deadline = std::chrono::steady_clock::now() + quarne::test::kStall;
+    for (;;)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        const int r = ::poll (&p, 1, (int) left.count());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
         char c = 0;
         if (::read (ready[0], &c, 1) != 1 || c == '\n')
             break;
@@ -157,6 +170,21 @@ double Pixels::varied() const noexcept
             different += at (x, y) != first ? 1u : 0u;
 
     return static_cast<double> (different) / (static_cast<double> (width) * height);
+}
+
+double meanDifference (const Pixels& a, const Pixels& b, int x, int y, int w, int h) noexcept
+{
+    double sum = 0.0;
+    long n = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column)
+        {
+            const auto p = a.at (column, row), q = b.at (column, row);
+            for (int shift : { 0, 8, 16 })
+                sum += std::abs (static_cast<int> ((p >> shift) & 0xff) - static_cast<int> ((q >> shift) & 0xff));
+            n += 3;
+        }
+    return n > 0 ? sum / static_cast<double> (n) : 0.0;
 }
 
 Pixels capture (Display* d, Window w, int x, int y, int width, int height)

@@ -72,6 +72,10 @@ struct Pixels
     double varied() const noexcept;
 };
 
+// Mean difference per channel (0..255) of two screenshots inside the area
+// (x, y, w, h).
+double meanDifference (const Pixels& a, const Pixels& b, int x, int y, int w, int h) noexcept;
+
 // What the screen shows in the area (x, y, w, h) of a window (the root
 // window: the whole screen). Child windows of other clients are included.
 Pixels capture (Display*, Window, int x, int y, int w, int h);
