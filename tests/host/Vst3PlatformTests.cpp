@@ -180,6 +180,10 @@ TEST (Vst3Platform, AutomationWhileALoadWaitsLeavesEveryParameterSane)
         player.block();
     }
     ASSERT_TRUE (player.playUntil ([&] { return p->getCurrentProgram() == 77; }, quarne::test::kStallMs));
+    // The load tells the host its values from the plug-in's message thread,
+    // one parameter after another: the preset's width (100 %, over the
+    // automation it waited behind) reaches the host in its own time.
+    ASSERT_TRUE (player.playUntil ([&] { return text (*p, "Width") == "100 %"; }, quarne::test::kStallMs)) << text (*p, "Width");
     player.play (40);
 
     for (auto* q : p->getParameters())
