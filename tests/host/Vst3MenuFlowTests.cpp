@@ -282,8 +282,10 @@ TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
 
     // The name well opens the browser with "Kept" selected; its DELETE key
     // at (798, 510, 100, 36) of the content at (16, 172), shown at 888 / 1180.
+    const auto panel = s.editor->screenshot();
+    const juce::Rectangle<int> middle (190, 240, 475, 190);
     s.editor->click (juce::roundToInt (280.0f * 0.95f), juce::roundToInt (19.0f * 0.95f));
-    pumpMessages (400);
+    ASSERT_TRUE (pumpUntil ([&] { return difference (panel, s.editor->screenshot(), middle) > 10.0; })) << "the browser opened";
     const float e = 888.0f / 1180.0f;
     const auto deleteKey = juce::Point<int> (juce::roundToInt ((16.0f + 848.0f) * e * 0.95f), juce::roundToInt ((172.0f + 528.0f) * e * 0.95f));
 
@@ -301,7 +303,7 @@ TEST (Vst3MenuFlows, DeletingWithNoUsableTrashAsksAgainAndKeepsTheFile)
         const auto forGood = newWindow (s.screen, withQuestion);
         ASSERT_NE (forGood, 0u) << "the second question";
         ASSERT_NE (forGood, question);
-        pumpMessages (300);
+        pumpMessages (300);   // for the screenshot only: the window takes keys once it is shown
         const auto g = x11::geometry (s.screen.display(), forGood);
         EXPECT_FALSE (x11::saveScreenshot (x11::capture (s.screen.display(), s.screen.root(), g.screenX, g.screenY, g.width, g.height),
                                            "vst3-delete-for-good-question").empty());
