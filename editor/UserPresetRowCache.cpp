@@ -2,6 +2,7 @@
 
 #include "presets/PresetValues.h"
 #include "presets/UserPresets.h"
+#include "services/SharedFiles.h"
 
 #include <filesystem>
 
@@ -9,16 +10,12 @@ namespace sotrand::ui
 {
 namespace
 {
+    using zelk::support::pathOf;
     using Clock = std::filesystem::file_time_type::clock;
 
     // A change later than this before the read may share its time stamp
     // with a change after the read.
     constexpr auto kSettleTime = std::chrono::seconds (2);
-
-    std::filesystem::path pathOf (const juce::File& file)
-    {
-        return std::filesystem::path (file.getFullPathName().toStdString());
-    }
 
     bool stampOf (const juce::File& file, Clock::time_point& modified, std::uintmax_t& size)
     {

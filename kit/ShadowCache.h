@@ -10,7 +10,8 @@ namespace zelk
     // that repaints often (an overlay over a panel that moves at 30 Hz) owns
     // one and draws its shadows through it: the pixels are those of the
     // direct calls, the blur is done again only when a shape, its offset or
-    // radius, or the scale it is drawn at changes. Message thread only.
+    // its radius changes (masks are made in the component's own units, as
+    // juce::DropShadow makes them, whatever the scale). Message thread only.
     class ShadowCache
     {
     public:

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
-#include <string_view>
 #include <unordered_set>
 
 namespace sotrand::presets
@@ -165,12 +164,6 @@ namespace
         const std::lock_guard<std::mutex> guard;
         const zelk::support::ScopedFileLock lock;
     };
-
-    std::filesystem::path pathOf (const juce::File& file)
-    {
-        const auto path = file.getFullPathName();
-        return std::u8string_view (reinterpret_cast<const char8_t*> (path.toRawUTF8()), path.getNumBytesAsUTF8());
-    }
 }
 
 juce::File presetFolder()
@@ -403,9 +396,9 @@ namespace
         // Removing fails when the file is no longer there: then another
         // rename or delete took the preset meanwhile.
         std::error_code error;
-        if (! std::filesystem::remove (pathOf (oldFile), error))
+        if (! std::filesystem::remove (zelk::support::pathOf (oldFile), error))
         {
-            std::filesystem::remove (pathOf (newFile), error);
+            std::filesystem::remove (zelk::support::pathOf (newFile), error);
             return false;
         }
         return true;

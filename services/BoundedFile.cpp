@@ -1,5 +1,7 @@
 #include "services/BoundedFile.h"
 
+#include "services/SharedFiles.h"
+
 #if JUCE_WINDOWS
  #include <filesystem>
 #else
@@ -24,7 +26,7 @@ namespace
 FileBytes readBoundedFile (const juce::File& file, juce::int64 maxBytes)
 {
     std::error_code error;
-    const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
+    const auto path = pathOf (file);
     const auto status = std::filesystem::status (path, error);
     if (file == juce::File() || ! std::filesystem::exists (status))
         return {};

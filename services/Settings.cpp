@@ -81,7 +81,7 @@ namespace zelk::settings
         Stamp stampOf (const juce::File& f)
         {
             std::error_code error;
-            const std::filesystem::path path (f.getFullPathName().toWideCharPointer());
+            const auto path = support::pathOf (f);
             if (! std::filesystem::is_regular_file (path, error))
                 return {};
             return { true, (juce::int64) std::filesystem::last_write_time (path, error).time_since_epoch().count(),
@@ -220,15 +220,6 @@ namespace zelk::settings
             return u;
         }
 
-        std::filesystem::path pathOf (const juce::File& f)
-        {
-           #if JUCE_WINDOWS
-            return f.getFullPathName().toWideCharPointer();
-           #else
-            return f.getFullPathName().toStdString();
-           #endif
-        }
-
         // Keeps an unreadable settings file beside the new one instead of
         // letting the next save overwrite what it held. What is at the path is
         // moved, never read nor copied: a link goes aside, not what it leads
@@ -237,7 +228,7 @@ namespace zelk::settings
         bool setAside (const juce::File& bad, const juce::String& why)
         {
             std::error_code error;
-            const auto path = pathOf (bad);
+            const auto path = support::pathOf (bad);
             const auto status = std::filesystem::symlink_status (path, error);
             if (! std::filesystem::exists (status)
                 || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0))
@@ -248,7 +239,7 @@ namespace zelk::settings
                                                   + bad.getFileExtension())
                                  .getNonexistentSibling (false);
 
-            std::filesystem::rename (path, pathOf (kept), error);
+            std::filesystem::rename (path, support::pathOf (kept), error);
             if (! error)
             {
                 support::writeLogLine ("Settings: " + bad.getFileName() + " could not be read (" + why + "); kept as "

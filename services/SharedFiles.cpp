@@ -19,11 +19,20 @@
 
 namespace zelk::support
 {
+std::filesystem::path pathOf (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.getFullPathName().toWideCharPointer();
+   #else
+    return file.getFullPathName().toStdString();   // the bytes of the name, UTF-8
+   #endif
+}
+
 bool makeFolder (const juce::File& folder)
 {
     // The standard library takes a folder that appears meanwhile as made.
     std::error_code error;
-    std::filesystem::create_directories (std::filesystem::path (folder.getFullPathName().toWideCharPointer()), error);
+    std::filesystem::create_directories (pathOf (folder), error);
     return folder.isDirectory();
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
 #include <memory>
 
 // For files that other processes, and another copy of this code in the same
@@ -9,6 +10,10 @@
 // their own copy.
 namespace zelk::support
 {
+    // The file's path as the standard library takes it, whatever characters
+    // its name holds.
+    std::filesystem::path pathOf (const juce::File& file);
+
     // Makes the folder and its parents. True when the folder is there, also
     // when another writer made it at the same moment (which fails
     // juce::File::createDirectory).

@@ -198,7 +198,7 @@ TEST (ClapEditorWindow, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
         host.pump (60ms);
         x11::pressKey (s.display.display(), "Return");
 
-        ASSERT_TRUE (host.pumpUntil ([&file] { return std::filesystem::exists (file); }, 30000ms))
+        ASSERT_TRUE (host.pumpUntil ([&file] { return std::filesystem::exists (file); }))
             << "no preset \"" << name << "\"";
         std::ifstream in (file);
         const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());

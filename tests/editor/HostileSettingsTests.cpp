@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopTools.h"
+#include "HangGuard.h"
 #include "HostileSettings.h"
 #include "processor/QuarneProcessor.h"
 #include "services/Log.h"
@@ -14,26 +15,15 @@
 #include <atomic>
 #include <fcntl.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 namespace
 {
     using namespace quarne::test;
 
-    // Far enough that only an opening that waits for good reaches it.
-    constexpr int kStallMs = 60000;
-
     void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    double threadMilliseconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec / 1.0e6;
     }
 
     // The processor and its editor on the display.
@@ -81,9 +71,9 @@ namespace
         });
 
         Opening o;
-        const auto start = threadMilliseconds();
+        const auto start = threadCpuMs();
         o.opened = std::make_unique<Opened>();
-        o.ms = threadMilliseconds() - start;
+        o.ms = threadCpuMs() - start;
         done = true;
         feeder.join();
         o.stalled = stalled;

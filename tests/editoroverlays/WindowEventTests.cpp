@@ -56,7 +56,7 @@ TEST (EditorWindowEvents, KeysReadIntoTheClientQueueReachThePlate)
     juce::Desktop::getMousePosition();
     ASSERT_GT (zelk::queuedWindowEvents(), 0) << "the keys wait in the client library's queue";
 
-    EXPECT_TRUE (waitFor ([plate] { return plate->getNameBox().getText() == "quiet"; }, 20000))
+    EXPECT_TRUE (waitFor ([plate] { return plate->getNameBox().getText() == "quiet"; }))
         << "the plate's name box shows \"" << plate->getNameBox().getText() << "\"";
     EXPECT_EQ (zelk::queuedWindowEvents(), 0);
 

@@ -80,7 +80,7 @@ namespace
     void typeWhileRunning (const x11::PrivateDisplay& screen, const juce::String& text)
     {
         Typist typist (screen, text, 60);
-        pumpUntil ([&typist] { return typist.sent == typist.keys.size(); }, 60000);
+        pumpUntil ([&typist] { return typist.sent == typist.keys.size(); });
     }
 
     double processCpuSeconds()
@@ -162,7 +162,7 @@ TEST (Vst3Overlays, KeysTypedIntoThePlateOverTheBrowserAreAllHandled)
             }
 
             // Nothing more is sent: the keys already sent must save the file.
-            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }, 30000))
+            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }))
                 << "no preset \"" << name << "\"; presets there: "
                 << file.getParentDirectory().findChildFiles (juce::File::findFiles, false).size();
         }

@@ -2,6 +2,7 @@
 // presets at one moment, many rounds over, each round from a start line the
 // test lets both go from: whatever the order, no preset is lost, doubled,
 // emptied or brought back, and no change that reports success is lost.
+#include "Patience.h"
 #include "PresetRacer.h"
 #include "TestHome.h"
 
@@ -40,7 +41,7 @@ namespace
     // Waits for a count on the board, far enough that only a stall fails.
     bool waitFor (const std::atomic<int>& count, int atLeast)
     {
-        const auto stall = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        const auto stall = std::chrono::steady_clock::now() + quarne::test::kStall;
         while (count.load() < atLeast)
         {
             if (std::chrono::steady_clock::now() > stall)
@@ -111,7 +112,7 @@ namespace
 
             finishedWell = started;
             for (auto& child : children)
-                finishedWell = child->waitForProcessToFinish (60000) && child->getExitCode() == 0 && finishedWell;
+                finishedWell = child->waitForProcessToFinish (quarne::test::kStallMs) && child->getExitCode() == 0 && finishedWell;
             for (auto& t : threads)
                 t.join();
             if (place == Place::threads)

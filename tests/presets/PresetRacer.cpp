@@ -1,6 +1,7 @@
 #include "PresetRacer.h"
 
 #include "OwnProcessor.h"
+#include "Patience.h"
 
 #include "presets/UserPresets.h"
 
@@ -109,7 +110,7 @@ int runPresetRacer (const juce::StringArray& args)
     for (int round = 0;; ++round)
     {
         // Far enough that only a stalled test runs into it.
-        const auto stall = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+        const auto stall = std::chrono::steady_clock::now() + quarne::test::kStall;
         const auto waitFor = [&] (const std::atomic<int>& count, int atLeast, std::chrono::microseconds spin)
         {
             // Awake for a moment, so that both start at one moment; then

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace feedtest
         }
 
         auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (30000);
+        child.waitForProcessToFinish (quarne::test::kStallMs);
 
         if (exitCode != nullptr)
             *exitCode = (int) child.getExitCode();
@@ -110,7 +111,7 @@ namespace feedtest
         // Python's start can take a while when the machine is busy.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (! portFile.existsAsFile() && process.isRunning()
-               && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+               && juce::Time::getMillisecondCounterHiRes() - start < quarne::test::kStallMs)
             juce::Thread::sleep (10);
         const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
 

@@ -2,6 +2,7 @@
 // a rename of a shared file needs when other processes move files too.
 
 #include "OwnProcessor.h"
+#include "Patience.h"
 #include "ScratchHome.h"
 
 #include "services/SharedFiles.h"
@@ -201,7 +202,7 @@ TEST (MoveWithoutReplacing, TwoMovesOntoOneNameAtOnce)
     const auto waitFor = [] (const std::atomic<int>& count, int atLeast)
     {
         // Far enough that only a stall fails.
-        const auto stall = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        const auto stall = std::chrono::steady_clock::now() + quarne::test::kStall;
         while (count.load() < atLeast)
         {
             if (std::chrono::steady_clock::now() > stall)

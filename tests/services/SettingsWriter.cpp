@@ -8,6 +8,7 @@
 // (what the read found; the processor time the read and the change took).
 // Its memory is bounded: a reader that never stops fails rather than fill
 // the machine.
+#include "HangGuard.h"
 #include "SharedFileWriter.h"
 #include "StartFile.h"
 
@@ -15,17 +16,9 @@
 
 #include <cstdio>
 #include <sys/resource.h>
-#include <time.h>
 
 namespace
 {
-    double threadMicroseconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1.0e3;
-    }
-
     int firstRead (const juce::StringArray& args)
     {
         // The sanitizers reserve far more for themselves up front.
@@ -36,9 +29,10 @@ namespace
             return 4;
        #endif
 
-        auto start = threadMicroseconds();
+        using quarne::test::threadCpuMs;
+        auto start = threadCpuMs();
         auto* settings = zelk::settings::get();
-        const auto read = threadMicroseconds() - start;
+        const auto read = 1.0e3 * (threadCpuMs() - start);
         const auto values = settings->getAllProperties().size();
         const auto favourites = juce::StringArray::fromLines (settings->getValue ("favourites")).joinIntoString (",");
 
@@ -49,14 +43,14 @@ namespace
                 return 3;
         }
 
-        start = threadMicroseconds();
+        start = threadCpuMs();
         const auto saved = zelk::settings::modify ([] (juce::PropertiesFile& f) {
             auto list = juce::StringArray::fromLines (f.getValue ("favourites"));
             list.removeEmptyStrings();
             list.add ("U:New");
             f.setValue ("favourites", list.joinIntoString ("\n"));
         });
-        const auto change = threadMicroseconds() - start;
+        const auto change = 1.0e3 * (threadCpuMs() - start);
 
         std::printf ("values=%d favourites=%s read-us=%.0f change-us=%.0f saved=%d\n", values,
                      favourites.toRawUTF8(), read, change, saved ? 1 : 0);

@@ -23,6 +23,14 @@
 // (state loads need the message thread).
 namespace quarne::test
 {
+    // The processor time this thread has spent, in milliseconds.
+    inline double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec / 1.0e6;
+    }
+
     template <typename Fn>
     std::chrono::duration<double, std::milli> timedCall (Fn&& fn, const std::string& what,
                                                          std::chrono::milliseconds hangLimit = kHangLimit)
@@ -42,15 +50,9 @@ namespace quarne::test
             }
         });
 
-        const auto threadTime = []
-        {
-            timespec t {};
-            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-            return std::chrono::duration<double, std::milli> (t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6);
-        };
-        const auto start = threadTime();
+        const auto start = threadCpuMs();
         fn();
-        const auto elapsed = threadTime() - start;
+        const std::chrono::duration<double, std::milli> elapsed (threadCpuMs() - start);
 
         {
             const std::lock_guard<std::mutex> l (m);
