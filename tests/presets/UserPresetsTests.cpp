@@ -890,9 +890,20 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
     plain.name = "Plain";
     plain.values.set ("decay", 5.0);
     const auto plainFile = folder().getChildFile ("Plain.quarne");
+    const auto plainRenamed = folder().getChildFile ("Plain renamed.quarne");
     ASSERT_TRUE (writePresetFile (plainFile, plain));
-    const auto plainRead = quarne::test::plainCostMs ([&] { EXPECT_TRUE (readPresetFile (plainFile).has_value()); }, "plain read");
     const auto plainBytes = (size_t) plainFile.getSize();
+    // The same steps on a plain preset, in this run: what each crowded file
+    // is measured against.
+    const auto plainSteps = quarne::test::leastCostMs (5, [&] {
+        plainRenamed.deleteFile();
+        writePresetFile (plainFile, plain);
+    }, [&] {
+        EXPECT_TRUE (readPresetFile (plainFile).has_value());
+        EXPECT_TRUE (renamePreset ("Plain", "Plain renamed").isNotEmpty());
+        EXPECT_TRUE (updatePresetMeta ("Plain renamed", {}));
+    }, "a plain preset read, renamed and edited");
+    plainRenamed.deleteFile();
 
     for (const auto& c : cases)
     {
@@ -931,8 +942,8 @@ TEST_F (UserPresets, CrowdedFilesReadAsNoPresetAtOnce)
         EXPECT_EQ (f.loadFileAsString(), bytes);
         EXPECT_EQ (listedNames(), juce::StringArray ("Crowded.quarne"));
         EXPECT_EQ (favourites(), juce::StringArray ("U:Crowded"));
-        EXPECT_LT (took.count(), quarne::test::costLimitMs (plainRead, plainBytes, c.text.size(), 3.0))
-            << "processor time in ms, against " << plainRead << " ms for a plain read";
+        EXPECT_LT (took.count(), quarne::test::costLimitMs (plainSteps, plainBytes, c.text.size(), 3.0))
+            << "processor time in ms, against " << plainSteps << " ms for a plain preset";
     }
 }
 
