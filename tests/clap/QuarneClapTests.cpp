@@ -1057,9 +1057,11 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
           "Host state ignored: root element <OTHER>" },
     };
 
-    // A good state's load, in this run: what a refusal is measured against.
+    // A good state at the limit, loaded in this run: what a refusal is
+    // measured against (the host may hand over every byte up to it first).
     auto& plainTarget = make();
-    const auto plainMs = quarne::test::plainCostMs ([&] { load (plainTarget, good); }, "the good state");
+    const auto goodAtLimit = grownTo (good, kLimit);
+    const auto plainMs = quarne::test::plainCostMs ([&] { EXPECT_TRUE (load (plainTarget, goodAtLimit)); }, "a good state at the limit", 3);
 
     for (auto& c : cases)
     {
@@ -1081,7 +1083,7 @@ TEST_F (QuarneClap, DamagedStateIsRefusedAndChangesNothing)
         EXPECT_FALSE (loaded);
         EXPECT_TRUE (hasLine (log.written(), c.logged)) << "no line \"" << c.logged << "\" in what the log took:\n"
                                                         << log.written().substr (0, 2000);
-        EXPECT_LT (took.count(), 20.0 * plainMs) << "processor time in ms against " << plainMs << " for the good state";
+        EXPECT_LT (took.count(), 20.0 * plainMs) << "processor time in ms against " << plainMs << " for a good state at the limit";
         EXPECT_LT (memory, 32.0) << "peak memory growth in MB";
         EXPECT_LE (in.bytesRead(), kLimit + 1);
         target.pump (50ms);
