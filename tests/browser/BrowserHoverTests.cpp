@@ -113,7 +113,7 @@ TEST (BrowserHover, RestingOnRowsShowsEachRowsDescription)
         shown.restOn (rowPoint (r) + juce::Point<int> (40, 0));
         const auto expected = descriptions[r];
         EXPECT_TRUE (quarne::test::waitFor ([&] { return tips.isVisible() && look.drawn == expected; }))
-            << "shown: " << look.drawn;
+            << "shown: " << look.drawn << (juce::Process::isForegroundProcess() ? "" : " (another window took the focus)");
         EXPECT_EQ (b.getTooltip(), expected);
     }
 
